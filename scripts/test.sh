@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Set-up, build of both programs, and every test under Wine (one prefix, one Xvfb, one
+# PostgreSQL for the whole run). Extra arguments go to ctest (e.g. -R Locator, -L unit).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+source "$root/scripts/wine-env.sh"
+trap 'ledg_env_stop' EXIT
+if [ -f "$root/scripts/pg-env.sh" ]; then
+  source "$root/scripts/pg-env.sh"
+  trap 'ledg_pg_stop; ledg_env_stop' EXIT
+fi
+cd "$root/build/x86_64"
+ctest --output-on-failure -j "$(nproc)" "$@"

@@ -1,0 +1,46 @@
+# Sourced by the run scripts: one Wine prefix and one Xvfb for the whole run.
+#   LEDG_WINEPREFIX  prefix folder to use (default: a new temporary folder)
+#   LEDG_DPI         screen density written to the prefix (default 96)
+#   LEDG_SCREEN      Xvfb screen, WIDTHxHEIGHT (default 1280x1024)
+# Sets WINEPREFIX, DISPLAY and the Wine variables; call ledg_env_stop when done.
+
+LEDG_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all
+export WINEPREFIX=${LEDG_WINEPREFIX:-$(mktemp -d /tmp/ledg-wine.XXXXXX)}
+LEDG_XVFB_PID=""
+
+ledg_start_xvfb() {
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "${LEDG_SCREEN:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
+  LEDG_XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+}
+
+ledg_init_prefix() {
+  local wine=/usr/lib/wine/wine64
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$wine" wineboot -i >/dev/null 2>&1 || true
+  fi
+  local dpi=${LEDG_DPI:-96}
+  local reg
+  reg=$(mktemp /tmp/ledg-reg.XXXXXX.reg)
+  # Arial is Liberation Sans here (same metrics), so layout figures are stable.
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Arial"="Liberation Sans"\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:%08x\r\n\r\n' "$dpi" >"$reg"
+  "$wine" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1 || "$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
+  rm -f "$reg"
+  /usr/lib/wine/wineserver -w || true
+}
+
+winepath_of() { printf 'Z:%s' "${1//\//\\}"; }
+
+ledg_env_stop() {
+  WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  [ -n "$LEDG_XVFB_PID" ] && kill "$LEDG_XVFB_PID" 2>/dev/null || true
+  LEDG_XVFB_PID=""
+}
+
+ledg_start_xvfb
+ledg_init_prefix

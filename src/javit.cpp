@@ -1,0 +1,4 @@
+// The updater's entry: the start-up sequence.
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }

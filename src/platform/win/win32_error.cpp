@@ -1,0 +1,56 @@
+#include "platform/win/win32_error.h"
+
+#include "platform/win/handle.h"
+
+namespace ledg::win {
+
+std::wstring system_message(DWORD code) {
+    wchar_t* buffer = nullptr;
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                   FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text;
+    if (n && buffer) text.assign(buffer, n);
+    if (buffer) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty()) text = L"System error " + std::to_wstring(code);
+    return text;
+}
+
+std::string to_utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                  0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                          nullptr, nullptr);
+    return out;
+}
+
+std::wstring from_utf8(const std::string& text) {
+    if (text.empty()) return {};
+    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+static std::wstring compose(DWORD code, const std::wstring& context) {
+    std::wstring text = system_message(code);
+    return context.empty() ? text : context + L": " + text;
+}
+
+Win32Error::Win32Error(DWORD code, const std::wstring& context)
+    : std::runtime_error(to_utf8(compose(code, context))), code_(code), text_(compose(code, context)) {}
+
+void throw_last_error(const std::wstring& context) {
+    DWORD code = ::GetLastError();
+    throw Win32Error(code, context);
+}
+
+void check_win32(LONG code, const std::wstring& context) {
+    if (code != ERROR_SUCCESS) throw Win32Error(static_cast<DWORD>(code), context);
+}
+
+}  // namespace ledg::win

@@ -1,0 +1,36 @@
+// The one error type for Win32 failures: the code and the system's message text.
+#pragma once
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace ledg::win {
+
+// The system's message text for a Win32 error code, without the trailing line break.
+std::wstring system_message(DWORD code);
+
+// UTF-16 <-> UTF-8 for exception texts (what() is narrow).
+std::string to_utf8(const std::wstring& text);
+std::wstring from_utf8(const std::string& text);
+
+class Win32Error : public std::runtime_error {
+public:
+    // context says what failed ("RegOpenKeyEx Software\\Ledgora+"); may be empty.
+    Win32Error(DWORD code, const std::wstring& context = {});
+    DWORD code() const { return code_; }
+    const std::wstring& text() const { return text_; }
+
+private:
+    DWORD code_;
+    std::wstring text_;
+};
+
+// Raise for a failed call that sets the last error: read GetLastError() first thing.
+[[noreturn]] void throw_last_error(const std::wstring& context = {});
+
+// Raise for a call that returns its code (the Reg* family), unless it is ERROR_SUCCESS.
+void check_win32(LONG code, const std::wstring& context = {});
+
+}  // namespace ledg::win
