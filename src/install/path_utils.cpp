@@ -1,0 +1,138 @@
+// Text and path helpers for folder paths.
+#include "install/path_utils.h"
+
+#include <windows.h>
+
+#include <limits>
+#include <utility>
+
+#include "platform/checked.h"
+#include "platform/win/handle.h"
+
+namespace ledg::install {
+
+namespace {
+
+// Characters of text from the 1-based position start, count of them, with the usual substring
+// rule: a start before 1 counts as 1, a count of zero or less gives an empty text, and a count
+// past the end stops at the end.
+std::wstring copy_text(const std::wstring& text, std::int64_t start, std::int64_t count) {
+    if (start < 1) start = 1;
+    const auto size = static_cast<std::int64_t>(text.size());
+    if (count <= 0 || start > size) return {};
+    if (count > size - start + 1) count = size - start + 1;
+    return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
+}
+
+// A folder that exists, a link being followed to its target (a dangling link is no folder).
+bool folder_exists(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return false;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    win::UniqueFile target(
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    return target && ::GetFileInformationByHandle(target.get(), &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+std::wstring trim_char(std::wstring text, wchar_t c) {
+    const auto first = text.find_first_not_of(c);
+    if (first == std::wstring::npos) return {};
+    text.erase(text.find_last_not_of(c) + 1);
+    text.erase(0, first);
+    return text;
+}
+
+std::wstring trim_spaces(std::wstring text) { return trim_char(std::move(text), L' '); }
+
+// The scratch text of the walk is emptied at every occurrence, so "the scratch text contains
+// the separator" is the same as "it ends with it" (or begins, walking backwards); that is
+// what is tested here, without building the scratch text.
+std::int32_t find_nth(std::int32_t n, const std::wstring& text, const std::wstring& separator) {
+    if (n <= 0 || separator.empty()) return 0;
+    const std::size_t len = separator.size();
+    std::size_t scratch = 0;  // characters since the last occurrence
+    std::int32_t count = 0;
+    for (std::size_t pos = 1; pos <= text.size(); ++pos) {
+        ++scratch;
+        if (scratch >= len && text.compare(pos - len, len, separator) == 0) {
+            scratch = 0;
+            if (++count == n) return checked<std::int32_t>(pos);
+        }
+    }
+    return 0;
+}
+
+std::int32_t find_nth_from_end(std::int32_t n, const std::wstring& text,
+                               const std::wstring& separator) {
+    if (n == 0) return checked<std::int32_t>(text.size() + 1);
+    if (n < 0 || separator.empty()) return 0;
+    const std::size_t len = separator.size();
+    std::size_t scratch = 0;
+    std::int32_t count = 0;
+    for (std::size_t pos = text.size(); pos >= 1; --pos) {
+        ++scratch;
+        if (scratch >= len && text.compare(pos - 1, len, separator) == 0) {
+            scratch = 0;
+            if (++count == n) return checked<std::int32_t>(pos);
+        }
+    }
+    return 0;
+}
+
+std::wstring extract_field(const std::wstring& text, wchar_t mode, wchar_t separator,
+                           std::int32_t n) {
+    if (n == 0) return text;
+    std::wstring w = trim_spaces(text);
+    if (w.empty()) return text;
+    if (w.back() != separator) w.push_back(separator);
+    if (w.front() != separator) w.insert(w.begin(), separator);
+    if (mode >= L'a' && mode <= L'z') mode = static_cast<wchar_t>(mode - L'a' + L'A');
+
+    const std::wstring sep(1, separator);
+    // No text holds 2^31 separators, so the field after the largest n does not exist.
+    const bool last_n = n == std::numeric_limits<std::int32_t>::max();
+    if (mode == L'E') {
+        const std::int64_t a = find_nth(n, w, sep);
+        const std::int64_t b = last_n ? 0 : find_nth(n + 1, w, sep);
+        return copy_text(w, a + 1, b - a - 1);
+    }
+    if (mode == L'V') {
+        const std::int64_t a = find_nth_from_end(n, w, sep);
+        const std::int64_t b = last_n ? 0 : find_nth_from_end(n + 1, w, sep);
+        return copy_text(w, b + 1, a - b - 1);
+    }
+    return text;
+}
+
+std::wstring add_backslash(const std::wstring& path) {
+    const auto n = checked_length<std::uint8_t>(path);
+    if (n > 0 && path[n - 1] != L'\\') return path + L'\\';
+    return path;
+}
+
+std::wstring remove_backslash(const std::wstring& path) {
+    const auto n = checked_length<std::uint8_t>(path);
+    if (n > 0 && path[n - 1] == L'\\') return path.substr(0, n - 1);
+    return path;
+}
+
+bool make_folder(const std::wstring& path, bool create) {
+    const std::wstring p = remove_backslash(path);
+    if (folder_exists(p)) return true;
+    if (!create) return false;
+    const auto first_pos = p.find(L'\\');
+    const auto first = checked<std::uint8_t>(first_pos == std::wstring::npos ? 0 : first_pos + 1);
+    const auto last = checked<std::uint8_t>(find_nth_from_end(1, p, L"\\"));
+    // The parent is made first; if that fails, so does the creation below.
+    if (first != last) make_folder(p.substr(0, last), true);
+    return ::CreateDirectoryW(p.c_str(), nullptr) != FALSE;
+}
+
+}  // namespace ledg::install
