@@ -1,0 +1,63 @@
+// The database errors of the client layer: the component error EDatabaseError and the server
+// error EEDBError with SQLSTATE, native code, every diagnostic record and the program's code.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ledg::edb {
+
+// The codes the program tells apart (see error_code_for_sqlstate).
+inline constexpr int kErrorMetadata = 100;     // error in a table's metadata, repair required
+inline constexpr int kErrorLock = 300;         // an object cannot be locked for the access
+inline constexpr int kErrorNotFound = 401;     // the named object does not exist
+inline constexpr int kErrorCorrupt = 601;      // a file of the table is corrupt
+inline constexpr int kErrorSyntax = 700;       // the statement cannot be parsed or names badly
+inline constexpr int kErrorConnection = 1100;  // the server cannot be reached, or the link broke
+inline constexpr int kErrorLogin = 1101;       // the login was refused
+inline constexpr int kErrorTimeout = 1200;     // a request ran into the remote time-out
+inline constexpr int kErrorOther = 1;          // anything else the server reports
+
+// A component error: a field or setting that the program asked for wrongly.
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const std::wstring& message);
+    const std::wstring& text() const { return text_; }
+    virtual const wchar_t* class_name() const { return L"EDatabaseError"; }
+
+private:
+    std::wstring text_;
+};
+
+struct DiagRecord {
+    std::wstring state;  // five-character SQLSTATE
+    long native = 0;
+    std::wstring message;
+};
+
+// An error the server or the driver reported.
+class EEDBError : public EDatabaseError {
+public:
+    // records: all diagnostic records, the first one deciding the code; context says what was
+    // being done ("connecting to data2026").
+    EEDBError(std::vector<DiagRecord> records, const std::wstring& context);
+    int ErrorCode() const { return code_; }
+    const std::wstring& state() const { return records_.front().state; }
+    long native() const { return records_.front().native; }
+    const std::vector<DiagRecord>& records() const { return records_; }
+    const wchar_t* class_name() const override { return L"EEDBError"; }
+
+private:
+    std::vector<DiagRecord> records_;
+    int code_;
+};
+
+// The program's error code for a SQLSTATE (kErrorOther when none is listed).
+int error_code_for_sqlstate(std::wstring_view state);
+
+// True when the error says the server dropped the connection (a reset link).
+bool is_connection_reset(const std::vector<DiagRecord>& records);
+
+}  // namespace ledg::edb

@@ -1,0 +1,203 @@
+#include "platform/edb/session.h"
+
+#include <chrono>
+
+#include "platform/edb/statement.h"
+
+namespace ledg::edb {
+
+namespace {
+
+// How long a statement waits for a lock that another connection holds before it fails with
+// the lock error, so that a request never hangs on another user's lock.
+constexpr const wchar_t* kLockTimeout = L"SET lock_timeout = '2s'";
+
+std::map<std::wstring, Session*>& sessions() {
+    static std::map<std::wstring, Session*> list;
+    return list;
+}
+
+[[noreturn]] void raise(const wchar_t* state, const std::wstring& message,
+                        const std::wstring& context) {
+    throw EEDBError({{state, 0, message}}, context);
+}
+
+// Characters that would end or nest a value of an ODBC connection string.
+bool connection_value_ok(const std::wstring& value) {
+    return value.find_first_of(std::wstring(L";{}\0", 4)) == std::wstring::npos;
+}
+
+bool host_ok(const std::wstring& host) {
+    if (host.empty()) return false;
+    for (wchar_t c : host)
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+              c == L'.' || c == L'-' || c == L':' || c == L'_'))
+            return false;
+    return true;
+}
+
+bool login_refused(const EEDBError& e) {
+    if (e.ErrorCode() == kErrorLogin) return true;
+    for (const auto& r : e.records())
+        if (r.message.find(L"authentication failed") != std::wstring::npos ||
+            r.message.find(L"no password supplied") != std::wstring::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool SessionManager::TryLock(unsigned ms) {
+    return lock_.try_lock_for(std::chrono::milliseconds(ms));
+}
+
+void SessionManager::Unlock() { lock_.unlock(); }
+
+Session::Session(const std::wstring& session_name) : session_name_(session_name) {
+    auto [it, added] = sessions().emplace(ascii_lower(session_name), this);
+    if (!added) throw EDatabaseError(L"A session named '" + session_name + L"' already exists");
+}
+
+Session::~Session() {
+    connections_.clear();
+    sessions().erase(ascii_lower(session_name_));
+}
+
+Session* find_session(const std::wstring& session_name) {
+    auto it = sessions().find(ascii_lower(session_name));
+    return it == sessions().end() ? nullptr : it->second;
+}
+
+void Session::check_closed() const {
+    if (connected_) throw EDatabaseError(L"Cannot perform this operation on an open session");
+}
+
+void Session::SetSessionType(SessionType value) { check_closed(); session_type_ = value; }
+void Session::SetLoginUser(const std::wstring& value) { check_closed(); login_user_ = value; }
+void Session::SetLoginPassword(const std::wstring& value) {
+    check_closed();
+    login_password_ = value;
+}
+void Session::SetRemoteAddress(const std::wstring& value) {
+    check_closed();
+    remote_address_ = value;
+}
+void Session::SetRemoteHost(const std::wstring& value) { check_closed(); remote_host_ = value; }
+void Session::SetRemotePort(int value) { check_closed(); remote_port_ = value; }
+void Session::SetCharacterSet(CharacterSet value) { check_closed(); character_set_ = value; }
+void Session::SetKeepTablesOpen(bool value) { check_closed(); keep_tables_open_ = value; }
+void Session::SetKeepConnections(bool value) { check_closed(); keep_connections_ = value; }
+void Session::SetRecordLockProtocol(RecordLockProtocol value) {
+    check_closed();
+    record_lock_protocol_ = value;
+}
+void Session::SetRemoteSignature(const std::wstring& value) {
+    check_closed();
+    remote_signature_ = value;
+}
+void Session::SetRemoteEncryptionPassword(const std::wstring& value) {
+    check_closed();
+    remote_encryption_password_ = value;
+}
+void Session::SetRemoteTimeout(unsigned seconds) { check_closed(); remote_timeout_ = seconds; }
+void Session::SetSystemDatabase(const std::wstring& value) {
+    check_closed();
+    system_database_ = value;
+}
+
+std::wstring Session::connection_string(const std::wstring& database) const {
+    const std::wstring host = remote_host_.empty() ? remote_address_ : remote_host_;
+    const std::wstring where = L"database '" + database + L"'";
+    // Names from INI files and edit boxes must not be able to add options of their own.
+    if (!is_database_name(database))
+        raise(L"3D000", L"The database name '" + database + L"' is not valid", where);
+    if (!host_ok(host))
+        raise(L"08001", L"The server name '" + host + L"' is not valid", where);
+    if (!connection_value_ok(login_user_) || !connection_value_ok(login_password_))
+        raise(L"28000", L"The login user name or password holds a character (; { }) that "
+                        L"cannot be sent to the server", where);
+    return std::wstring(L"DRIVER={") +
+           (character_set_ == CharacterSet::Unicode ? L"PostgreSQL Unicode" : L"PostgreSQL ANSI") +
+           L"};SERVER=" + host + L";PORT=" + std::to_wstring(remote_port_) + L";DATABASE=" +
+           ascii_lower(database) + L";UID=" + login_user_ + L";PWD=" + login_password_ + L";";
+}
+
+std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database) {
+    if (!env_) env_ = std::make_unique<odbc::Environment>();
+    const std::wstring host = remote_host_.empty() ? remote_address_ : remote_host_;
+    for (;;) {
+        try {
+            auto conn = std::make_unique<odbc::Connection>(
+                *env_, connection_string(database),
+                L"database " + ascii_lower(database) + L" at " + host + L":" +
+                    std::to_wstring(remote_port_));
+            if (character_set_ == CharacterSet::Ansi)
+                conn->run(L"SET client_encoding TO 'WIN1250'", 0);
+            conn->run(kLockTimeout, 0);
+            return conn;
+        } catch (const EEDBError& e) {
+            if (!login_refused(e)) throw;
+            // The program decides through its login event; without one, nobody is asked.
+            bool cont = false;
+            std::wstring user = login_user_, password = login_password_;
+            if (OnLogin) OnLogin(*this, user, password, cont);
+            if (!cont) throw;
+            login_user_ = user;
+            login_password_ = password;
+        }
+    }
+}
+
+void Session::SetConnected(bool value) {
+    if (value == connected_) return;
+    if (!value) {
+        connections_.clear();
+        connected_ = false;
+        return;
+    }
+    auto conn = connect(system_database_);
+    connections_.clear();
+    connections_[ascii_lower(system_database_)] = std::move(conn);
+    connected_ = true;
+}
+
+SessionManager& Session::Handle() {
+    SetConnected(true);
+    return manager_;
+}
+
+odbc::Connection& Session::connection(const std::wstring& database) {
+    SetConnected(true);
+    if (database.empty())
+        raise(L"3D000", L"No database is given for the request", L"session " + session_name_);
+    auto& slot = connections_[ascii_lower(database)];
+    if (!slot) {
+        try {
+            slot = connect(database);
+        } catch (...) {
+            connections_.erase(ascii_lower(database));
+            throw;
+        }
+    }
+    return *slot;
+}
+
+odbc::ResultSet Session::run(const std::wstring& database, const std::wstring& sql) {
+    odbc::Connection& conn = connection(database);
+    try {
+        return conn.run(sql, remote_timeout_);
+    } catch (const EEDBError& e) {
+        if (e.ErrorCode() == kErrorTimeout) {
+            bool stay = false;
+            if (OnRemoteTimeout) OnRemoteTimeout(*this, stay);
+            if (stay) return conn.run(sql, 0);
+            SetConnected(false);
+            throw;
+        }
+        // A broken link is not used again: the next request connects anew.
+        if (e.ErrorCode() == kErrorConnection) connections_.erase(ascii_lower(database));
+        throw;
+    }
+}
+
+}  // namespace ledg::edb

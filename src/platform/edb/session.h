@@ -1,0 +1,128 @@
+// The remote database session: its settings, its login and time-out events, the connection
+// state, one server connection per database opened on demand, and the session-manager lock.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/edb/odbc.h"
+
+namespace ledg::edb {
+
+enum class SessionType { Local, Remote };
+enum class CharacterSet { Ansi, Unicode };
+enum class RecordLockProtocol { Pessimistic, Optimistic };
+
+// The lock that users of one session take to wait until nobody else is running a request.
+class SessionManager {
+public:
+    // Takes the lock, waiting at most ms milliseconds; false when it could not be had.
+    bool TryLock(unsigned ms);
+    void Unlock();
+
+private:
+    std::timed_mutex lock_;
+};
+
+class Session {
+public:
+    // Login event: set cont true (and maybe a new user and password) to try again.
+    using LoginEvent = std::function<void(Session& sender, std::wstring& user,
+                                          std::wstring& password, bool& cont)>;
+    // Remote time-out event: stay_connected true keeps the session and waits for the answer.
+    using RemoteTimeoutEvent = std::function<void(Session& sender, bool& stay_connected)>;
+
+    // The session is found by its name (see find_session) while it lives.
+    explicit Session(const std::wstring& session_name);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const std::wstring& SessionName() const { return session_name_; }
+
+    // Settings: changing one on a connected session raises EDatabaseError
+    // "Cannot perform this operation on an open session".
+    SessionType GetSessionType() const { return session_type_; }
+    void SetSessionType(SessionType value);
+    const std::wstring& LoginUser() const { return login_user_; }
+    void SetLoginUser(const std::wstring& value);
+    const std::wstring& LoginPassword() const { return login_password_; }
+    void SetLoginPassword(const std::wstring& value);
+    const std::wstring& RemoteAddress() const { return remote_address_; }
+    void SetRemoteAddress(const std::wstring& value);
+    const std::wstring& RemoteHost() const { return remote_host_; }
+    void SetRemoteHost(const std::wstring& value);
+    int RemotePort() const { return remote_port_; }
+    void SetRemotePort(int value);
+    CharacterSet GetCharacterSet() const { return character_set_; }
+    void SetCharacterSet(CharacterSet value);
+    bool KeepTablesOpen() const { return keep_tables_open_; }
+    void SetKeepTablesOpen(bool value);
+    bool KeepConnections() const { return keep_connections_; }
+    void SetKeepConnections(bool value);
+    RecordLockProtocol GetRecordLockProtocol() const { return record_lock_protocol_; }
+    void SetRecordLockProtocol(RecordLockProtocol value);
+    // The server's signature and the encryption password of the link: secrets, kept here and
+    // never put into a message.
+    void SetRemoteSignature(const std::wstring& value);
+    void SetRemoteEncryptionPassword(const std::wstring& value);
+    // Seconds a request may take before the remote time-out event (0: no limit).
+    unsigned RemoteTimeout() const { return remote_timeout_; }
+    void SetRemoteTimeout(unsigned seconds);
+    // The server database the session logs in to when it connects.
+    const std::wstring& SystemDatabase() const { return system_database_; }
+    void SetSystemDatabase(const std::wstring& value);
+
+    LoginEvent OnLogin;
+    RemoteTimeoutEvent OnRemoteTimeout;
+
+    bool Connected() const { return connected_; }
+    // Connecting logs in to the server (errors raise EEDBError); disconnecting closes every
+    // connection of the session.
+    void SetConnected(bool value);
+    void Open() { SetConnected(true); }
+    void Close() { SetConnected(false); }
+
+    // The session's lock, connecting the session first as every request does.
+    SessionManager& Handle();
+
+    // Runs one statement on the database of that name (case does not matter), connecting the
+    // session and that database's connection when needed.
+    odbc::ResultSet run(const std::wstring& database, const std::wstring& sql);
+
+private:
+    void check_closed() const;
+    std::wstring connection_string(const std::wstring& database) const;
+    std::unique_ptr<odbc::Connection> connect(const std::wstring& database);
+    odbc::Connection& connection(const std::wstring& database);
+
+    std::wstring session_name_;
+    SessionType session_type_ = SessionType::Remote;
+    std::wstring login_user_;
+    std::wstring login_password_;
+    std::wstring remote_address_ = L"127.0.0.1";
+    std::wstring remote_host_;
+    int remote_port_ = 12010;
+    CharacterSet character_set_ = CharacterSet::Ansi;
+    bool keep_tables_open_ = false;
+    bool keep_connections_ = true;
+    RecordLockProtocol record_lock_protocol_ = RecordLockProtocol::Pessimistic;
+    std::wstring remote_signature_;
+    std::wstring remote_encryption_password_;
+    unsigned remote_timeout_ = 180;
+    std::wstring system_database_ = L"postgres";
+    bool connected_ = false;
+
+    std::unique_ptr<odbc::Environment> env_;
+    std::map<std::wstring, std::unique_ptr<odbc::Connection>> connections_;  // by lower name
+    SessionManager manager_;
+};
+
+// The living session of that name (case does not matter), or nullptr. Sessions enter this
+// list when they are made and leave it when destroyed: components name their session.
+Session* find_session(const std::wstring& session_name);
+
+}  // namespace ledg::edb
