@@ -1,0 +1,23 @@
+// The files that the updater carries as RCDATA resources of its own module, and writing one of
+// them to a file.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace ledg::app {
+
+// The bytes of the named RCDATA resource where the module is mapped (no copy). Names are found
+// without regard to case. Raises PayloadError "Resource <name> not found".
+std::span<const std::byte> resource_data(const std::wstring& resource_name);
+
+// Writes the named resource, byte for byte, to file_name (a full path), replacing an existing
+// file; the folder must exist. The file is written beside the target under a temporary name and
+// moved over it only when complete, so a failed write leaves the old file as it was. Raises
+// PayloadError: "Resource <name> not found", or "Cannot create file "<path>". <system text>"
+// for every failure to put the file in place (missing folder, read-only or locked target, no
+// access, disk full).
+void save_resource(const std::wstring& resource_name, const std::wstring& file_name);
+
+}  // namespace ledg::app

@@ -1,0 +1,27 @@
+// The error of reading or writing an embedded payload resource: the operator's message and the
+// Win32 code behind it.
+#pragma once
+
+#include "platform/win/win32_error.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace ledg::app {
+
+class PayloadError : public std::runtime_error {
+public:
+    PayloadError(DWORD code, const std::wstring& text)
+        : std::runtime_error(win::to_utf8(text)), code_(code), text_(text) {}
+    // ERROR_RESOURCE_NAME_NOT_FOUND for a missing resource, else the code of the failed call.
+    DWORD code() const { return code_; }
+    const std::wstring& text() const { return text_; }
+
+private:
+    DWORD code_;
+    std::wstring text_;
+};
+
+}  // namespace ledg::app
