@@ -1,0 +1,128 @@
+#include "platform/crash/error_report.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "platform/gui/application.h"
+#include "platform/gui/button.h"
+#include "platform/gui/edit.h"
+#include "platform/gui/form.h"
+#include "platform/gui/label.h"
+#include "platform/win/win32_error.h"
+
+namespace ledg::crash {
+
+namespace {
+
+std::wstring demangle(const char* name) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> d(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                  &std::free);
+    return win::from_utf8(status == 0 && d ? d.get() : name);
+}
+
+// The error window: class and message in a read-only box, three choices.
+class ReportForm : public gui::Form {
+public:
+    ReportForm(gui::Component* owner, const std::wstring& title, std::exception_ptr error)
+        : gui::Form(owner) {
+        set_name(L"ErrorReport");
+        set_caption(title.empty() ? L"Hiba" : title + L" - hiba");
+        set_client_size(460, 250);
+        auto& info = create<gui::Label>(this);
+        info.set_name(L"LblInfo");
+        info.set_text(L"A program futása közben hiba történt:");
+        info.set_bounds(12, 12, 0, 0);
+        info.adjust_size();
+        auto& details = create<gui::Memo>(this, gui::MemoOptions{true, true, gui::ScrollBars::Vertical});
+        details.set_name(L"MemoDetails");
+        details.set_bounds(12, 34, 436, 160);
+        details.set_text(L"Hiba osztálya: " + error_class(error) + L"\r\n\r\n" + error_message(error));
+        const struct {
+            const wchar_t* name;
+            const wchar_t* caption;
+            ReportChoice choice;
+        } buttons[] = {{L"BtnContinue", L"&Folytatás", ReportChoice::Continue},
+                       {L"BtnRestart", L"Ú&jraindítás", ReportChoice::Restart},
+                       {L"BtnClose", L"&Bezárás", ReportChoice::Close}};
+        int x = 12;
+        for (const auto& b : buttons) {
+            auto& btn = create<gui::Button>(this);
+            btn.set_name(b.name);
+            btn.set_text(b.caption);
+            btn.set_bounds(x, 206, 140, 30);
+            const ReportChoice choice = b.choice;
+            btn.on_click = [this, choice] {
+                choice_ = choice;
+                set_modal_result(gui::mrOk);
+            };
+            x += 148;
+        }
+        set_active_control(static_cast<gui::Control*>(find_component(L"BtnContinue")));
+        center_on_screen();
+    }
+    ReportChoice choice() const { return choice_; }
+
+private:
+    ReportChoice choice_ = ReportChoice::Continue;
+};
+
+void restart_program() {
+    std::wstring command_line = ::GetCommandLineW();
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &si, &pi))
+        win::throw_last_error(L"CreateProcess");
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+}
+
+}  // namespace
+
+std::wstring error_class(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return demangle(typeid(e).name());
+    } catch (...) {
+    }
+    return L"ismeretlen hiba";
+}
+
+std::wstring error_message(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const win::Win32Error& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return win::from_utf8(e.what());
+    } catch (...) {
+    }
+    return L"";
+}
+
+std::wstring describe(std::exception_ptr error) {
+    return error_class(error) + L": " + error_message(error);
+}
+
+ReportChoice show_error_report(std::exception_ptr error, gui::Application* app) {
+    auto form = std::make_unique<ReportForm>(nullptr, app ? app->title() : std::wstring(), error);
+    form->show_modal();
+    const ReportChoice choice = form->choice();
+    form.reset();
+    if (choice == ReportChoice::Restart) restart_program();
+    if (choice != ReportChoice::Continue) {
+        if (app)
+            app->terminate();
+        else
+            ::PostQuitMessage(1);
+    }
+    return choice;
+}
+
+}  // namespace ledg::crash

@@ -1,0 +1,177 @@
+#include "platform/gui/application.h"
+
+#include <stdexcept>
+
+#include "platform/crash/error_report.h"
+#include "platform/gui/control.h"
+#include "platform/gui/form.h"
+#include "platform/gui/popup_menu.h"
+
+namespace ledg::gui {
+
+namespace {
+// The application of the process: set by its constructor, cleared by its destructor.
+Application* g_application = nullptr;
+}  // namespace
+
+Application::Application() : Component(nullptr) {
+    if (g_application) throw std::logic_error("Only one application object may exist");
+    g_application = this;
+}
+
+Application::~Application() {
+    // Forms go first, while the application that they report to still exists.
+    while (component_count() > 0) free_component(component(component_count() - 1));
+    g_application = nullptr;
+}
+
+Application* Application::current() { return g_application; }
+
+void Application::report_exception(std::exception_ptr error) noexcept {
+    try {
+        if (g_application) {
+            g_application->show_exception(error);
+            return;
+        }
+        crash::show_error_report(error, nullptr);
+    } catch (...) {
+        ::MessageBoxW(nullptr, L"Váratlan hiba történt.", L"Hiba", MB_OK | MB_ICONERROR);
+    }
+}
+
+void Application::show_exception(std::exception_ptr error) {
+    if (on_exception) {
+        on_exception(error);
+        return;
+    }
+    // An error while the report is up is shown plainly instead of stacking reports.
+    if (reporting_ > 0) {
+        ::MessageBoxW(nullptr, crash::describe(error).c_str(), title_.c_str(),
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
+    ++reporting_;
+    struct Leave {
+        int& n;
+        ~Leave() { --n; }
+    } leave{reporting_};
+    crash::show_error_report(error, this);
+}
+
+void Application::set_title(const std::wstring& title) { title_ = title; }
+
+void Application::form_created(Form& form) {
+    if (!main_form_) main_form_ = &form;
+}
+
+void Application::form_destroyed(Form& form) {
+    if (main_form_ == &form) main_form_ = nullptr;
+}
+
+void Application::run() {
+    if (main_form_) {
+        try {
+            main_form_->show();
+        } catch (...) {
+            report_exception(std::current_exception());
+        }
+    }
+    while (!terminated_ && handle_message()) {
+    }
+}
+
+bool Application::handle_message() {
+    MSG msg;
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+        terminated_ = true;
+        return false;
+    }
+    dispatch(msg);
+    return !terminated_;
+}
+
+void Application::process_messages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            // Leave it for the loop that owns the program's end.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        dispatch(msg);
+    }
+}
+
+void Application::terminate() {
+    if (!terminated_) ::PostQuitMessage(exit_code_);
+    terminated_ = true;
+}
+
+void Application::set_screen_cursor(Cursor cursor) {
+    screen_cursor_ = cursor;
+    refresh_cursor();
+}
+
+void Application::dispatch(MSG& msg) {
+    try {
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && route_shortcut(msg))
+            return;
+        HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
+        if (root && Control::from_handle(root) && ::IsDialogMessageW(root, &msg)) return;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    } catch (...) {
+        report_exception(std::current_exception());
+    }
+}
+
+bool Application::route_shortcut(const MSG& msg) {
+    ShortCut sc = static_cast<ShortCut>(msg.wParam) & 0xFFu;
+    if (::GetKeyState(VK_SHIFT) < 0) sc |= kShift;
+    if (::GetKeyState(VK_CONTROL) < 0) sc |= kCtrl;
+    if (::GetKeyState(VK_MENU) < 0) sc |= kAlt;
+    Control* c = nullptr;
+    for (HWND w = msg.hwnd; w && !c; w = ::GetParent(w)) c = Control::from_handle(w);
+    for (; c; c = c->parent())
+        if (PopupMenu* menu = c->popup_menu(); menu && menu->is_shortcut(sc)) return true;
+    return false;
+}
+
+void process_messages() {
+    if (Application* app = Application::current()) {
+        app->process_messages();
+        return;
+    }
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+void set_screen_cursor(Cursor cursor) {
+    if (Application* app = Application::current())
+        app->set_screen_cursor(cursor);
+    else
+        ::SetCursor(::LoadCursorW(nullptr, cursor == Cursor::HourGlass ? IDC_WAIT : IDC_ARROW));
+}
+
+void refresh_cursor() {
+    POINT pt;
+    if (!::GetCursorPos(&pt)) return;
+    HWND w = ::WindowFromPoint(pt);
+    if (w && Control::from_handle(w)) {
+        // The window answers with the cursor it wants; the arrow when it wants none.
+        if (!::SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w),
+                            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))
+            ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    }
+}
+
+}  // namespace ledg::gui

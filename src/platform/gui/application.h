@@ -1,0 +1,79 @@
+// The application object: title, main form, the message loop with shortcut routing, the
+// screen-wide cursor and the catch-all that turns an escaped exception into the error report.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/component.h"
+#include "platform/gui/types.h"
+
+namespace ledg::gui {
+
+class Form;
+
+class Application : public Component {
+public:
+    // The program makes one, before any form; it is the owner of every form.
+    Application();
+    ~Application() override;
+
+    // The application of this process, or nullptr before it exists.
+    static Application* current();
+    // The catch-all of every window procedure, timer and loop: reports the exception
+    // through the current application (or a plain message box when there is none).
+    static void report_exception(std::exception_ptr error) noexcept;
+
+    const std::wstring& title() const { return title_; }
+    void set_title(const std::wstring& title);
+
+    // The first form created becomes the main form; closing it ends the program.
+    Form* main_form() const { return main_form_; }
+    void form_created(Form& form);
+    void form_destroyed(Form& form);
+
+    // Shows the main form and runs the message loop until the program is terminated.
+    void run();
+    // Dispatches every message that is waiting, then returns.
+    void process_messages();
+    // Waits for one message and dispatches it; false once the program is terminating.
+    bool handle_message();
+    // Asks the program to end when control returns to the message loop.
+    void terminate();
+    bool terminated() const { return terminated_; }
+
+    Cursor screen_cursor() const { return screen_cursor_; }
+    void set_screen_cursor(Cursor cursor);
+
+    // Replaces the error report (tests; the default shows the report window).
+    std::function<void(std::exception_ptr)> on_exception;
+
+    // The process's exit code, set by the program before it ends.
+    int exit_code() const { return exit_code_; }
+    void set_exit_code(int code) { exit_code_ = code; }
+
+private:
+    void dispatch(MSG& msg);
+    bool route_shortcut(const MSG& msg);
+    void show_exception(std::exception_ptr error);
+
+    std::wstring title_;
+    Form* main_form_ = nullptr;
+    bool terminated_ = false;
+    Cursor screen_cursor_ = Cursor::Default;
+    int exit_code_ = 0;
+    int reporting_ = 0;
+};
+
+// Lets the application dispatch its pending window messages (waits keep the window live).
+void process_messages();
+// The screen-wide mouse cursor (hourglass during long work).
+void set_screen_cursor(Cursor cursor);
+// Shows the cursor that a window asks for now, without waiting for the mouse to move.
+void refresh_cursor();
+
+}  // namespace ledg::gui

@@ -1,0 +1,41 @@
+// Push buttons with an "&" accelerator, an optional picture left of the caption (fuchsia
+// is transparent) and an optional modal result that closes their modal form.
+#pragma once
+
+#include "platform/gui/control.h"
+
+namespace ledg::gui {
+
+class Button : public Control {
+public:
+    Button(Component* owner, Control* parent);
+
+    // Raises on_click, then sets the form's modal result when the button has one.
+    void click();
+    int modal_result() const { return modal_result_; }
+    void set_modal_result(int result) { modal_result_ = result; }
+
+    HBITMAP glyph() const { return glyph_.get(); }
+    // Takes ownership of the bitmap.
+    void set_glyph(win::UniqueHbitmap glyph);
+    // Replaces the picture's pixels, keeping the button (scaling).
+    void replace_glyph(win::UniqueHbitmap glyph) { set_glyph(std::move(glyph)); }
+
+protected:
+    void command(WORD notification) override;
+    void draw_item(const DRAWITEMSTRUCT& item) override;
+    LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    int modal_result_ = 0;
+    win::UniqueHbitmap glyph_;
+};
+
+// The colour of a picture's pixels that is left out when it is drawn.
+constexpr COLORREF kTransparentColor = RGB(255, 0, 255);
+// Loads a bitmap resource of the program.
+win::UniqueHbitmap load_bitmap(int resource_id);
+// Size of a bitmap in pixels.
+SIZE bitmap_size(HBITMAP bitmap);
+
+}  // namespace ledg::gui
