@@ -92,7 +92,7 @@ void DataSet::InternalOpen() {
     fields_.clear();
     load(std::move(rows));
     active_ = true;
-    InternalFirst();
+    DataSet::InternalFirst();  // the rows were just read: no refresh of a derived class
 }
 
 void DataSet::InternalClose() {

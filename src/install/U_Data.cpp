@@ -1,0 +1,113 @@
+#include "install/U_Data.h"
+
+#include <windows.h>
+
+#include "install/build_secrets.h"
+#include "install/credential_codec.h"
+#include "install/settings.h"
+#include "maintenance/sql_runner.h"
+#include "platform/win/registry.h"
+
+namespace ledg::install {
+
+namespace {
+
+constexpr const wchar_t* kCredentialKey = L"SOFTWARE\\LedgrDB";
+constexpr const char* kUserKey = "brixot";
+constexpr const char* kPasswordKey = "kavu";
+
+std::wstring from_ansi(const std::string& text) {
+    if (text.empty()) return {};
+    int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+}  // namespace
+
+std::string to_ansi(const std::wstring& text) {
+    if (text.empty()) return {};
+    int n = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                  0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                          nullptr, nullptr);
+    return out;
+}
+
+TData_Fo::TData_Fo() : EDBSession1(L"Ledgora") {
+    EDBSession1.SetSessionType(edb::SessionType::Remote);
+    EDBSession1.SetLoginUser(L"Administrator");
+    EDBSession1.SetKeepConnections(false);
+    EDBSession1.SetRecordLockProtocol(edb::RecordLockProtocol::Optimistic);
+    EDBSession1.SetRemoteAddress(L"127.0.0.1");
+    EDBSession1.SetRemoteSignature(build::kRemoteSignature);
+    EDBSession1.SetRemoteEncryptionPassword(build::kRemoteEncryptionPassword);
+    EDBSession1.OnLogin = [this](edb::Session& s, std::wstring& u, std::wstring& p, bool& c) {
+        EDBSession1Login(s, u, p, c);
+    };
+    EDBSession1.OnRemoteTimeout = [this](edb::Session& s, bool& stay) {
+        EDBSession1RemoteTimeout(s, stay);
+    };
+}
+
+void TData_Fo::EDBSession1Login(edb::Session&, std::wstring&, std::wstring&, bool& cont) {
+    cont = false;
+}
+
+void TData_Fo::EDBSession1RemoteTimeout(edb::Session&, bool& stay_connected) {
+    stay_connected = true;
+}
+
+std::wstring read_registry_string(const std::wstring& root, const std::wstring& key,
+                                  const std::wstring& name, const std::wstring& def) {
+    HKEY root_key = root == L"HKLM" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    auto opened = win::RegistryKey::open(root_key, key, false, false);
+    if (!opened) return def;
+    std::wstring value = opened->read_string(name);
+    return value.empty() ? def : value;
+}
+
+std::wstring credential_codec(const std::string& direction, const std::string& key,
+                              const std::string& data) {
+    return from_ansi(codec_bytes(direction == "be", key, data));
+}
+
+void open_session(TData_Fo& data_module) {
+    edb::Session& session = data_module.EDBSession1;
+    InstallationSettings& s = settings();
+    s.session_name = session.SessionName();
+
+    std::wstring user = read_registry_string(L"HKLM", kCredentialKey, L"Username", L"");
+    user = user.empty() ? L"Administrator" : credential_codec("ki", kUserKey, to_ansi(user));
+    const std::wstring password = credential_codec(
+        "ki", kPasswordKey,
+        to_ansi(read_registry_string(L"HKLM", kCredentialKey, L"Password",
+                                     from_ansi(build::kDefaultPasswordEncoded))));
+
+    if (session.LoginUser() != user) session.SetLoginUser(user);
+    if (session.LoginPassword() != password) session.SetLoginPassword(password);
+    session.SetRemoteHost(s.server_name);
+    session.SetRemotePort(s.server_port);
+    session.SetKeepTablesOpen(false);
+    session.SetCharacterSet(edb::CharacterSet::Unicode);
+
+    try {
+        session.Open();
+    } catch (const edb::EDatabaseError& e) {
+        // A server that resets Unicode clients (Windows Sockets error 10054) gets one ANSI try.
+        if (e.text().find(L"10054") != std::wstring::npos) {
+            session.SetCharacterSet(edb::CharacterSet::Ansi);
+            session.Open();
+        }
+        // Other connection errors surface through the probe, which connects again.
+    }
+
+    maintenance::query_value(
+        s.session_name, s.db_name,
+        L"SELECT COUNT(*) FROM Configuration.Collations WHERE \"Name\" = " +
+            maintenance::sql_quote(L"HUN"));
+}
+
+}  // namespace ledg::install

@@ -1,0 +1,22 @@
+#include "maintenance/LgEDBQuery.h"
+
+namespace ledg::maintenance {
+
+TLgEDBQuery::TLgEDBQuery() : FFixDataSet(std::make_unique<TLgFixDataSet>(this)) {}
+
+TLgEDBQuery::~TLgEDBQuery() { FFixDataSet.reset(); }
+
+edb::Field* TLgEDBQuery::FindField(const std::wstring& name) {
+    return FFixDataSet->FindField(name);
+}
+
+edb::Field& TLgEDBQuery::FieldByName(const std::wstring& name) {
+    return FFixDataSet->FieldByName(name);
+}
+
+void TLgEDBQuery::InternalOpen() {
+    edb::Query::InternalOpen();
+    FFixDataSet->CacheClear();
+}
+
+}  // namespace ledg::maintenance

@@ -1,0 +1,178 @@
+#include "maintenance/sql_runner.h"
+
+#include <windows.h>
+
+#include <chrono>
+
+#include "platform/crash/report_sender.h"
+#include "platform/edb/statement.h"
+#include "platform/gui/application.h"
+#include "platform/win/handle.h"
+
+namespace ledg::maintenance {
+
+namespace {
+
+std::wstring ascii_upper(std::wstring text) {
+    for (auto& c : text)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    return text;
+}
+
+// Blanks and control characters off both ends.
+std::wstring trim(const std::wstring& text) {
+    size_t start = 0, end = text.size();
+    while (start < end && text[start] <= L' ') ++start;
+    while (end > start && text[end - 1] <= L' ') --end;
+    return text.substr(start, end - start);
+}
+
+edb::Session& session_named(const std::wstring& name) {
+    edb::Session* session = edb::find_session(name);
+    if (!session) throw edb::EDatabaseError(L"Session '" + name + L"' not found");
+    return *session;
+}
+
+// The catalogue database as the qualifier of a catalogue view: the server's (lower-case) name,
+// quoted, so that a name from an INI file or the folder box cannot change the statement.
+std::wstring catalogue_qualifier(const std::wstring& catalogue_database) {
+    return edb::quote_identifier(edb::ascii_lower(catalogue_database));
+}
+
+}  // namespace
+
+std::unique_ptr<TLgEDBQuery> create_query(const std::wstring& session_name,
+                                          const std::wstring& database_name) {
+    auto query = std::make_unique<TLgEDBQuery>();
+    query->SetSessionName(session_name);
+    query->SetDatabaseName(database_name);
+    return query;
+}
+
+std::unique_ptr<TLgEDBTable> create_table(const std::wstring& session_name,
+                                          const std::wstring& database_name) {
+    auto table = std::make_unique<TLgEDBTable>();
+    table->SetSessionName(session_name);
+    table->SetDatabaseName(database_name);
+    return table;
+}
+
+void wait_for_session(edb::Session& session) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        edb::SessionManager& manager = session.Handle();
+        if (manager.TryLock(1)) {
+            manager.Unlock();
+            return;
+        }
+        ::Sleep(100);
+    }
+}
+
+bool run_sql(QuerySlot& slot, const std::wstring& session_name, const std::wstring& database_name,
+             const std::wstring& statement, bool request_sensitive, bool execute_only) {
+    slot = create_query(L"", L"");
+    if (!database_name.empty()) slot->SetDatabaseName(database_name);
+    slot->SetSessionName(session_name);
+    wait_for_session(session_named(session_name));
+    slot->SQL().clear();
+    slot->SQL().push_back(statement);
+    if (ascii_upper(statement.substr(0, 15)).find(L"SELECT ") != std::wstring::npos &&
+        !execute_only) {
+        slot->SetRequestSensitive(request_sensitive);
+        slot->Open();
+    } else {
+        slot->ExecSQL();
+    }
+    return true;
+}
+
+bool free_query(QuerySlot& slot) {
+    if (slot) {
+        slot->Close();
+        slot.reset();
+    }
+    return true;
+}
+
+bool exec_sql(const std::wstring& session_name, const std::wstring& database_name,
+              const std::wstring& statement) {
+    QuerySlot slot;
+    try {
+        run_sql(slot, session_name, database_name, statement, false, true);
+    } catch (...) {
+        free_query(slot);
+        throw;
+    }
+    free_query(slot);
+    return true;
+}
+
+std::wstring query_value(const std::wstring& session_name, const std::wstring& database_name,
+                         const std::wstring& statement) {
+    std::wstring result;
+    QuerySlot slot;
+    try {
+        run_sql(slot, session_name, database_name, statement, true, false);
+        if (slot->Active() && slot->RecordCount() > 0) result = trim(slot->Fields(0).AsString());
+    } catch (...) {
+        free_query(slot);
+        throw;
+    }
+    free_query(slot);
+    return result;
+}
+
+std::wstring sql_quote(const std::wstring& text) { return edb::quote_literal(text); }
+
+bool database_exists(const std::wstring& session_name, const std::wstring& database_name,
+                     const std::wstring& name) {
+    return !query_value(session_name, database_name,
+                        L"SELECT Name FROM Configuration.Databases WHERE Name = " +
+                            sql_quote(name))
+                .empty();
+}
+
+bool table_exists(const std::wstring& session_name, const std::wstring& database_name,
+                  const std::wstring& catalogue_database, const std::wstring& table) {
+    if (catalogue_database.empty() || table.empty()) return false;
+    if (!database_exists(session_name, database_name, catalogue_database)) return false;
+    try {
+        return !query_value(session_name, database_name,
+                            L"SELECT Name FROM " + catalogue_qualifier(catalogue_database) +
+                                L".Information.Tables WHERE Name = " + sql_quote(table))
+                    .empty();
+    } catch (const edb::EEDBError& e) {
+        if (e.ErrorCode() == edb::kErrorNotFound) return false;
+        throw;
+    }
+}
+
+bool temp_table_exists(const std::wstring& session_name, const std::wstring& database_name,
+                       const std::wstring& catalogue_database, const std::wstring& table) {
+    return !query_value(session_name, database_name,
+                        L"SELECT Name FROM " + catalogue_qualifier(catalogue_database) +
+                            L".Information.TemporaryTables WHERE Name = " + sql_quote(table))
+                .empty();
+}
+
+void busy_wait(std::uint16_t half_seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto length = std::chrono::milliseconds(500) * half_seconds;
+    gui::set_screen_cursor(gui::Cursor::HourGlass);
+    win::ScopeExit restore([] { gui::set_screen_cursor(gui::Cursor::Default); });
+    while (std::chrono::steady_clock::now() - start < length) {
+        gui::process_messages();
+        ::Sleep(20);
+    }
+}
+
+void send_error_report(const std::exception& error) {
+    const crash::ReportSettings settings = crash::report_settings();
+    if (!settings.auto_send) return;
+    crash::ExceptionReport report(error, settings);
+    report.BuildText();
+    report.SetMailSubject(L"(...) " + report.MailSubject());
+    report.Send();
+}
+
+}  // namespace ledg::maintenance

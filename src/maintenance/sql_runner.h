@@ -1,0 +1,64 @@
+// The statement runner: every statement the program sends goes through here, on a session
+// named by its name; plus the catalogue existence tests, SQL quoting, the busy wait and the
+// hand-over of an unexpected database error to the crash reporter.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "maintenance/LgEDBQuery.h"
+#include "maintenance/LgEDBTable.h"
+#include "platform/edb/session.h"
+
+namespace ledg::maintenance {
+
+// The caller's query slot: empty, or the query of the last run_sql; always ended with
+// free_query.
+using QuerySlot = std::unique_ptr<TLgEDBQuery>;
+
+std::unique_ptr<TLgEDBQuery> create_query(const std::wstring& session_name,
+                                          const std::wstring& database_name);
+std::unique_ptr<TLgEDBTable> create_table(const std::wstring& session_name,
+                                          const std::wstring& database_name);
+
+// Waits (at most five tries 100 ms apart) until nobody holds the session's lock; the lock is
+// taken and released at once. Connects the session when it is not connected.
+void wait_for_session(edb::Session& session);
+
+// Puts a new query for the statement into the slot and opens it when the first 15 characters
+// of the statement hold "SELECT " and execute_only is false, else executes it. Errors pass on,
+// with the query left in the slot.
+bool run_sql(QuerySlot& slot, const std::wstring& session_name, const std::wstring& database_name,
+             const std::wstring& statement, bool request_sensitive, bool execute_only);
+// Closes and frees the slot's query; always true.
+bool free_query(QuerySlot& slot);
+// Executes the statement; true after it ran.
+bool exec_sql(const std::wstring& session_name, const std::wstring& database_name,
+              const std::wstring& statement);
+// The first field of the first row, trimmed of blanks and control characters; empty when
+// there is no row or the statement is executed rather than opened.
+std::wstring query_value(const std::wstring& session_name, const std::wstring& database_name,
+                         const std::wstring& statement);
+
+bool database_exists(const std::wstring& session_name, const std::wstring& database_name,
+                     const std::wstring& name);
+// False for empty names, for a catalogue database the server does not know and for the
+// not-found error; other errors pass on.
+bool table_exists(const std::wstring& session_name, const std::wstring& database_name,
+                  const std::wstring& catalogue_database, const std::wstring& table);
+// Every error passes on.
+bool temp_table_exists(const std::wstring& session_name, const std::wstring& database_name,
+                       const std::wstring& catalogue_database, const std::wstring& table);
+
+// 'text' with embedded single quotes doubled.
+std::wstring sql_quote(const std::wstring& text);
+
+// Waits half_seconds x 0.5 s with the hourglass, keeping the windows live.
+void busy_wait(std::uint16_t half_seconds);
+
+// Hands the error to the crash reporter when its automatic sending is on.
+void send_error_report(const std::exception& error);
+
+}  // namespace ledg::maintenance

@@ -1,0 +1,93 @@
+#include "platform/crash/report_sender.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <typeinfo>
+
+#include "install/build_secrets.h"
+#include "platform/edb/edb_error.h"
+#include "platform/win/handle.h"
+#include "platform/win/win32_error.h"
+
+namespace ledg::crash {
+
+namespace {
+
+std::wstring two(int v) { return (v < 10 ? L"0" : L"") + std::to_wstring(v); }
+
+std::wstring default_outbox() {
+    wchar_t temp[MAX_PATH + 1];
+    DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) win::throw_last_error(L"GetTempPath");
+    return std::wstring(temp, n) + L"Ledgora\\reports\\";
+}
+
+void make_folders(const std::wstring& dir) {
+    // Creates each missing folder of the path, from the root on.
+    for (size_t pos = dir.find(L'\\', 3); pos != std::wstring::npos;
+         pos = dir.find(L'\\', pos + 1)) {
+        const std::wstring part = dir.substr(0, pos);
+        if (!::CreateDirectoryW(part.c_str(), nullptr) &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS)
+            win::throw_last_error(L"CreateDirectory " + part);
+    }
+}
+
+}  // namespace
+
+ReportSettings report_settings() {
+    ReportSettings settings;
+    settings.auto_send = install::build::kReportAutoSend;
+    return settings;
+}
+
+ExceptionReport::ExceptionReport(const std::exception& error, ReportSettings settings)
+    : settings_(std::move(settings)), subject_(settings_.mail_subject) {
+    if (const auto* db = dynamic_cast<const edb::EDatabaseError*>(&error)) {
+        class_ = db->class_name();
+        message_ = db->text();
+    } else if (const auto* w = dynamic_cast<const win::Win32Error*>(&error)) {
+        class_ = L"Win32Error";
+        message_ = w->text();
+    } else {
+        class_ = win::from_utf8(typeid(error).name());
+        message_ = win::from_utf8(error.what());
+    }
+}
+
+const std::wstring& ExceptionReport::BuildText() {
+    if (!text_.empty()) return text_;
+    SYSTEMTIME t;
+    ::GetLocalTime(&t);
+    wchar_t module[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, module, MAX_PATH);
+    text_ = L"date/time: " + std::to_wstring(t.wYear) + L"." + two(t.wMonth) + L"." +
+            two(t.wDay) + L" " + two(t.wHour) + L":" + two(t.wMinute) + L":" + two(t.wSecond) +
+            L"\r\nexecutable: " + module + L"\r\nexception class: " + class_ +
+            L"\r\nexception message: " + message_ + L"\r\n";
+    return text_;
+}
+
+std::wstring ExceptionReport::Send() {
+    BuildText();
+    std::wstring dir = settings_.outbox_dir.empty() ? default_outbox() : settings_.outbox_dir;
+    if (dir.back() != L'\\') dir += L'\\';
+    make_folders(dir);
+    static std::atomic<unsigned> serial{0};
+    const std::wstring path = dir + L"report-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(::GetTickCount64()) + L"-" +
+                              std::to_wstring(++serial) + L".txt";
+    const std::string body = win::to_utf8(L"Subject: " + subject_ + L"\r\n\r\n" + text_);
+    win::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) win::throw_last_error(L"CreateFile " + path);
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), body.data(), static_cast<DWORD>(body.size()), &written,
+                     nullptr) ||
+        written != body.size())
+        win::throw_last_error(L"WriteFile " + path);
+    return path;
+}
+
+}  // namespace ledg::crash
