@@ -7,6 +7,8 @@ namespace ledg::gui {
 
 Button::Button(Component* owner, Control* parent) : Control(owner, parent) {
     create_window(L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0);
+    // A new button has the standard push-button size until it is placed.
+    set_bounds(0, 0, kButtonWidth, kButtonHeight);
 }
 
 void Button::click() {

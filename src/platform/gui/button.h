@@ -6,6 +6,10 @@
 
 namespace ledg::gui {
 
+// The size of a newly created push button.
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+
 class Button : public Control {
 public:
     Button(Component* owner, Control* parent);

@@ -43,6 +43,7 @@ void Form::center_on_screen() {
 }
 
 void Form::show() {
+    if (position_ == FormPosition::ScreenCenter) center_on_screen();
     ::ShowWindow(handle(), SW_SHOW);
     ::SetForegroundWindow(handle());
     Control* focus = active_control_;

@@ -9,6 +9,9 @@
 
 namespace ledg::gui {
 
+// Where a form appears when it is shown: where it was put, or centred on the screen.
+enum class FormPosition { Designed, ScreenCenter };
+
 class Form : public Control {
 public:
     // owner is normally the application, which frees the form at the latest when it ends.
@@ -19,6 +22,8 @@ public:
     void set_caption(const std::wstring& caption) { set_text(caption); }
     void set_client_size(int width, int height);
     void center_on_screen();
+    FormPosition position() const { return position_; }
+    void set_position(FormPosition position) { position_ = position; }
 
     // Shows the form and raises on_show.
     void show();
@@ -58,6 +63,7 @@ private:
     Control* active_control_ = nullptr;
     Cursor cursor_ = Cursor::Default;
     bool scaled_ = false;
+    FormPosition position_ = FormPosition::Designed;
 };
 
 }  // namespace ledg::gui

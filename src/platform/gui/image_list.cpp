@@ -53,6 +53,25 @@ int ImageList::add(HBITMAP image, HBITMAP mask) {
     return i;
 }
 
+win::UniqueHbitmap ImageList::get_bitmap(int index) const {
+    const int w = width(), h = height();
+    win::WindowDc screen(nullptr);
+    win::UniqueHbitmap bitmap(::CreateCompatibleBitmap(screen.get(), w, h));
+    if (!bitmap) win::throw_last_error(L"CreateCompatibleBitmap");
+    win::UniqueMemDc dc(::CreateCompatibleDC(screen.get()));
+    if (!dc) win::throw_last_error(L"CreateCompatibleDC");
+    {
+        win::SelectObject sel(dc.get(), bitmap.get());
+        COLORREF bk = background_color();
+        if (bk == CLR_NONE) bk = ::GetSysColor(COLOR_WINDOW);
+        win::UniqueHbrush brush(::CreateSolidBrush(bk));
+        RECT r{0, 0, w, h};
+        ::FillRect(dc.get(), &r, brush.get());
+        draw(dc.get(), 0, 0, index);
+    }
+    return bitmap;
+}
+
 void ImageList::draw(HDC dc, int x, int y, int index) const {
     if (index >= 0 && index < count()) ::ImageList_Draw(list_.get(), index, dc, x, y, ILD_TRANSPARENT);
 }

@@ -22,6 +22,9 @@ public:
     int add_masked(HBITMAP image, COLORREF mask_color);
     // Appends an image with its own mask bitmap.
     int add(HBITMAP image, HBITMAP mask);
+    // Image index as a bitmap of the list's size: the image drawn transparently on the
+    // list's background colour.
+    win::UniqueHbitmap get_bitmap(int index) const;
     // Draws image index at x, y (nothing for a negative index).
     void draw(HDC dc, int x, int y, int index) const;
 

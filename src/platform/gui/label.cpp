@@ -28,6 +28,11 @@ void Label::set_transparent(bool on) {
     invalidate();
 }
 
+void Label::set_alignment(TextAlign alignment) {
+    alignment_ = alignment;
+    invalidate();
+}
+
 void Label::adjust_size() {
     if (!auto_size_ || !handle()) return;
     const SIZE s = measure_text(font(), text(), show_accel_char_);
@@ -42,7 +47,11 @@ void Label::paint(HDC dc, const RECT&) {
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, font().color);
     const std::wstring t = text();
-    UINT flags = DT_EXPANDTABS | DT_LEFT | DT_NOCLIP;
+    UINT flags = DT_EXPANDTABS | DT_NOCLIP;
+    if (alignment_ == TextAlign::Right)
+        flags |= DT_RIGHT;
+    else if (alignment_ == TextAlign::Center)
+        flags |= DT_CENTER;
     if (!show_accel_char_) flags |= DT_NOPREFIX;
     ::DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r, flags);
 }

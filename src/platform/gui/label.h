@@ -6,6 +6,8 @@
 
 namespace ledg::gui {
 
+enum class TextAlign { Left, Right, Center };
+
 class Label : public Control {
 public:
     Label(Component* owner, Control* parent);
@@ -17,6 +19,8 @@ public:
     void set_show_accel_char(bool on);
     bool transparent() const { return transparent_; }
     void set_transparent(bool on);
+    TextAlign alignment() const { return alignment_; }
+    void set_alignment(TextAlign alignment);
     void adjust_size();
 
 protected:
@@ -27,6 +31,7 @@ private:
     bool auto_size_ = true;
     bool show_accel_char_ = true;
     bool transparent_ = true;
+    TextAlign alignment_ = TextAlign::Left;
 };
 
 }  // namespace ledg::gui
