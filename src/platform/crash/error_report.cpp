@@ -118,7 +118,7 @@ ReportChoice show_error_report(std::exception_ptr error, gui::Application* app) 
     if (choice == ReportChoice::Restart) restart_program();
     if (choice != ReportChoice::Continue) {
         if (app)
-            app->terminate();
+            app->terminate_from_error_report();
         else
             ::PostQuitMessage(1);
     }

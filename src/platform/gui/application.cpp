@@ -1,5 +1,7 @@
 #include "platform/gui/application.h"
 
+#include <commctrl.h>
+
 #include <stdexcept>
 
 #include "platform/crash/error_report.h"
@@ -16,6 +18,8 @@ Application* g_application = nullptr;
 
 Application::Application() : Component(nullptr) {
     if (g_application) throw std::logic_error("Only one application object may exist");
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&icc);
     g_application = this;
 }
 

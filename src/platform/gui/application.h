@@ -45,6 +45,12 @@ public:
     // Asks the program to end when control returns to the message loop.
     void terminate();
     bool terminated() const { return terminated_; }
+    // Ends the program from the error report (the exit code tells the scripts).
+    void terminate_from_error_report() {
+        ended_from_error_report_ = true;
+        terminate();
+    }
+    bool ended_from_error_report() const { return ended_from_error_report_; }
 
     Cursor screen_cursor() const { return screen_cursor_; }
     void set_screen_cursor(Cursor cursor);
@@ -67,6 +73,7 @@ private:
     Cursor screen_cursor_ = Cursor::Default;
     int exit_code_ = 0;
     int reporting_ = 0;
+    bool ended_from_error_report_ = false;
 };
 
 // Lets the application dispatch its pending window messages (waits keep the window live).

@@ -1,0 +1,95 @@
+// The main window of the updater: the program folder, the start button, the checklist of
+// the update's progress and the popup menu; its methods carry the update workflow.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gui/button.h"
+#include "platform/gui/checklist_label.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/edit.h"
+#include "platform/gui/form.h"
+#include "platform/gui/image_list.h"
+#include "platform/gui/label.h"
+#include "platform/gui/panel.h"
+#include "platform/gui/popup_menu.h"
+
+namespace ledg::install {
+class TData_Fo;
+}
+
+namespace ledg::app {
+
+// The process-wide number and date formats, fixed when the main window is first shown.
+void set_format_settings();
+
+class TAbl_konv : public gui::Form {
+public:
+    // params: the command-line parameters after the program's name.
+    TAbl_konv(gui::Component* owner, std::vector<std::wstring> params);
+
+    // The data module whose session the locator opens (created right after this window).
+    void set_data_module(install::TData_Fo* data) { data_ = data; }
+
+    // Components, in creation order.
+    gui::Panel& Panel2;
+    gui::Label& Label1;
+    gui::Edit& utprg;
+    gui::Button& BitBtn2;
+    gui::Button& bStart;
+    gui::Panel& Panel1;
+    gui::ImageList& ImageList1;
+    gui::ChecklistLabel& JvInstallLabel1;
+    gui::BrowseForFolderDialog& JvBrowseForFolderDialog1;
+    gui::PopupMenu& PopupMenu1;
+    gui::MenuItem& Frissts1;
+    gui::MenuItem& Kzlnyadatokbetltse1;
+    gui::MenuItem& Indexellenrzs1;
+    gui::MenuItem& N1;
+    gui::MenuItem& Kilps1;
+
+    // True when the program was started with /silent: the update leaves out its success
+    // message.
+    bool silent = false;
+
+    // Event handlers.
+    void FormShow();
+    void bStartClick();
+    void BitBtn2Click();
+    void PopupMenu1Popup();
+    void Kzlnyadatokbetltse1Click();
+    void Indexellenrzs1Click();
+    void Kilps1Click();
+
+    // Finds the installation and fills the installation settings; false (after its
+    // message) when the program folder holds no main INI file.
+    bool ut_beallit(bool init);
+    // The update.
+    void start();
+    // Advances the checklist by one line.
+    void Jelol();
+    // Clears every mark of the checklist.
+    void Jelol_torol();
+    // Makes sure hol + "temp" exists and deletes the files directly in it.
+    void Temptorol(const std::wstring& hol);
+
+    // The index of the next checklist line to be marked.
+    std::int32_t checklist_step() const { return checklist_step_; }
+    // How the run ended, for the process's exit code.
+    bool update_completed() const { return update_completed_; }
+    bool help_shown() const { return help_shown_; }
+
+private:
+    void open_session_when_closed();
+    void remove_ereport_files();
+
+    std::vector<std::wstring> params_;
+    install::TData_Fo* data_ = nullptr;
+    std::int32_t checklist_step_ = 0;
+    bool update_completed_ = false;
+    bool help_shown_ = false;
+};
+
+}  // namespace ledg::app

@@ -1,0 +1,14 @@
+#include "app/exit_codes.h"
+
+#include "app/U_conv.h"
+#include "platform/gui/application.h"
+
+namespace ledg::app {
+
+int exit_code(const TAbl_konv& main_window, const gui::Application& app) {
+    if (main_window.update_completed() || main_window.help_shown()) return kExitCompleted;
+    if (app.ended_from_error_report()) return kExitErrorReport;
+    return kExitNotCompleted;
+}
+
+}  // namespace ledg::app

@@ -1,0 +1,11 @@
+// The main window's link to the database: the session opened by the locator and the index
+// check of the menu.
+#include "app/U_conv.h"
+
+namespace ledg::app {
+
+void TAbl_konv::open_session_when_closed() {}
+
+void TAbl_konv::Indexellenrzs1Click() {}
+
+}  // namespace ledg::app

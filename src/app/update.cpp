@@ -1,0 +1,148 @@
+// The update: the program files replaced in the network or the local program folder,
+// obsolete files removed, the TB packages written, the temporary folder emptied.
+#include <windows.h>
+
+#include <exception>
+
+#include "app/U_conv.h"
+#include "app/folder_cleanup.h"
+#include "app/payload.h"
+#include "install/path_utils.h"
+#include "install/settings.h"
+#include "platform/checked.h"
+#include "platform/win/files.h"
+#include "ui/message_dialog.h"
+
+namespace ledg::app {
+
+namespace {
+
+struct ProgramFile {
+    const wchar_t* target;
+    const wchar_t* network_resource;
+    const wchar_t* local_resource;
+};
+
+// In the order written.
+constexpr ProgramFile kProgramFiles[] = {
+    {L"ini.txt", L"INITXT", L"initxt"},
+    {L"ini_data.txt", L"INIDATATXT", L"inidatatxt"},
+    {L"ledgprg.exe", L"ledgprg", L"ledgprg"},
+    {L"ledgprg.chm", L"ledgchm", L"ledgchm"},
+    {L"uzem.chm", L"uzemchm", L"uzemchm"},
+};
+
+constexpr const wchar_t* kEreportFiles[] = {
+    L"ejel_out.txt", L"ejel_start.cmd",   L"ejelent.ex",     L"ejelent_jo.exe", L"libcurl-4.dll",
+    L"libeay32.dll", L"libejelentes.dll", L"libiconv-2.dll", L"libssl32.dll",   L"zlib1.dll"};
+
+constexpr wchar_t kObsoleteLibrary[] = L"micraecoopenedplu.dll";
+
+constexpr wchar_t kNetworkFailure[] =
+    L"A hálózati frissítés nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\r"
+    L"Kérem próbálja újra a hiba elhárítás után.\r\rHálózati útvonal: ";
+constexpr wchar_t kLocalFailure[] =
+    L"A saját gépen a frissítés nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\r"
+    L"Kérem próbálja újra a hiba elhárítás után.\r\rA program útvonala: ";
+
+std::wstring upper(std::wstring s) {
+    if (!s.empty()) ::CharUpperBuffW(s.data(), static_cast<DWORD>(s.size()));
+    return s;
+}
+
+}  // namespace
+
+void TAbl_konv::start() {
+    auto& s = install::settings();
+    if (s.program_dir.find(s.current_year) == std::wstring::npos) {
+        ui::show_info(L"Hibás év van az útvonalban !");
+        return;
+    }
+    Jelol();
+    // The copying blocks the window: the first mark must be on screen before it starts.
+    repaint();
+
+    const bool network = install::make_folder(s.network_dir, false);
+    const std::wstring& target = network ? s.network_dir : s.program_dir;
+
+    // The program goes first: while it cannot be removed (running, read-only), nothing of
+    // the folder is touched, so a failed update never leaves a half-replaced installation.
+    win::delete_file(target + L"ledgprg.exe");
+    if (win::file_exists(target + L"ledgprg.exe")) {
+        ui::show_info(network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir);
+        Jelol_torol();
+        return;
+    }
+    win::delete_file(target + L"ini.txt");
+    win::delete_file(target + L"ini_data.txt");
+
+    for (const auto& f : kProgramFiles)
+        save_resource(network ? f.network_resource : f.local_resource, target + f.target);
+
+    try {
+        if (s.network_dir != s.program_dir && win::file_exists(s.network_dir + kObsoleteLibrary))
+            win::delete_file(s.network_dir + kObsoleteLibrary);
+        win::delete_file(s.program_dir + kObsoleteLibrary);
+    } catch (...) {
+        // Leftovers of older versions: their removal never stops the update.
+    }
+    remove_ereport_files();
+    Jelol();
+
+    std::wstring writing;
+    try {
+        Jelol();
+        const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
+        writing = log_dir + upper(L"gyse" + s.current_year + L".ZIP");
+        save_resource(L"gyse" + s.current_year + L"zip", writing);
+        writing = log_dir + upper(L"tcsop.ZIP");
+        save_resource(L"tcsopzip", writing);
+    } catch (const std::exception&) {
+        ui::show_info(L"Hiba történt a TB állományok telepítése során.\r" + writing);
+    }
+    Jelol();
+
+    if (!silent) ui::show_info(L"Verzió frissítés sikeresen megtörtént !");
+    Temptorol(s.program_dir);
+    update_completed_ = true;
+    close();
+}
+
+void TAbl_konv::remove_ereport_files() {
+    const std::wstring& folder = install::settings().helper_dir;
+    for (const wchar_t* name : kEreportFiles) {
+        try {
+            win::delete_file(folder + name);
+        } catch (...) {
+            // Obsolete e-reporting files: whatever is left stays.
+        }
+    }
+}
+
+void TAbl_konv::Jelol() {
+    const auto lines = static_cast<std::int32_t>(JvInstallLabel1.line_count());
+    if (checklist_step_ >= lines) return;
+    const gui::FontStyle bold{true, false, false};
+    if (checklist_step_ == 0) {
+        JvInstallLabel1.set_line_exclusive(0, 0, bold);
+    } else {
+        JvInstallLabel1.set_line(static_cast<std::size_t>(checklist_step_), 0, bold);
+        JvInstallLabel1.set_line(static_cast<std::size_t>(checklist_step_ - 1), 1,
+                                 JvInstallLabel1.font().style);
+    }
+    ++checklist_step_;
+}
+
+void TAbl_konv::Jelol_torol() {
+    const auto lines = checked<std::uint8_t>(JvInstallLabel1.line_count());
+    for (std::size_t i = 0; i < lines; ++i)
+        JvInstallLabel1.set_line(i, -1, JvInstallLabel1.font().style);
+    checklist_step_ = 0;
+}
+
+void TAbl_konv::Temptorol(const std::wstring& hol) {
+    install::make_folder(hol + L"temp", true);
+    clean_folder(hol + L"temp");
+}
+
+}  // namespace ledg::app

@@ -1,0 +1,85 @@
+// The installation locator: which program folder the window shows, the main INI file with
+// the data folder and the server, the network folder of the year, and the database session.
+#include <windows.h>
+
+#include "app/U_conv.h"
+#include "install/path_utils.h"
+#include "install/settings.h"
+#include "platform/checked.h"
+#include "platform/gui/application.h"
+#include "platform/win/files.h"
+#include "platform/win/profile.h"
+#include "platform/win/registry.h"
+
+namespace ledg::app {
+
+namespace {
+
+// INI files are read by their absolute path: a relative folder means the working folder
+// here, as it does for the file tests, not the Windows folder.
+std::wstring ini_string(const std::wstring& file, const std::wstring& section,
+                        const std::wstring& key, const std::wstring& def) {
+    return win::read_profile_string(win::full_path(file), section, key, def);
+}
+
+}  // namespace
+
+bool TAbl_konv::ut_beallit(bool init) {
+    auto& s = install::settings();
+    s.data_dir.clear();
+
+    if (init) {
+        std::wstring candidate;
+        if (auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"\\Software\\Ledgora+", true, true))
+            candidate = key->read_string(L"Utvonal");
+        if (const auto semicolon = candidate.find(L';'); semicolon != std::wstring::npos) {
+            checked<std::uint8_t>(semicolon + 1);
+            candidate = candidate.substr(0, semicolon) + s.current_year + L"\\";
+        }
+        if (!params_.empty() && !params_[0].empty() && install::make_folder(params_[0], false))
+            candidate = params_[0];
+        utprg.set_text(install::remove_backslash(candidate));
+        s.program_dir = install::add_backslash(utprg.text());
+        if (!win::file_exists(s.program_dir + L"sys.ini") &&
+            !win::file_exists(s.program_dir + L"ledg.ini")) {
+            utprg.set_text(L"c:\\ledgprg\\" + s.current_year);
+            s.program_dir = install::add_backslash(utprg.text());
+        }
+    }
+
+    s.ini_name = L"ledg.ini";
+    s.ini_section = L"LEDGPRG";
+    if (win::file_exists(s.program_dir + L"sys.ini")) {
+        s.ini_name = L"sys.ini";
+        s.ini_section = L"SYS";
+    }
+    const std::wstring ini = s.program_dir + s.ini_name;
+    if (!win::file_exists(ini)) {
+        const auto* app = gui::Application::current();
+        gui::message_box(L"Az útvonal beállítás hibás !", app ? app->title() : L"",
+                         MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+
+    s.data_dir = install::add_backslash(ini_string(ini, s.ini_section, L"DataPath", L""));
+    s.server_name = ini_string(ini, s.ini_section, L"SERVERNAME", L"127.0.0.1");
+    s.server_port = win::read_profile_int(win::full_path(ini), s.ini_section, L"SERVERPORT", 12010);
+    s.db_name = ini_string(ini, s.ini_section, L"Database", L"");
+    s.helper_dir = s.program_dir + L"..\\seged\\";
+
+    // indit.ini lies in the parent of the program folder.
+    const std::wstring folder = install::remove_backslash(s.program_dir);
+    const auto last = checked<std::uint8_t>(install::find_nth_from_end(1, folder, L"\\"));
+    const std::wstring parent = last > 0 ? folder.substr(0, last) : std::wstring();
+    const std::wstring network_base =
+        install::add_backslash(ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
+    // The network year folder is created on every call, so showing the window creates it.
+    if (install::make_folder(network_base, false))
+        install::make_folder(network_base + s.current_year, true);
+    s.network_dir = network_base + s.current_year + L"\\";
+
+    open_session_when_closed();
+    return true;
+}
+
+}  // namespace ledg::app
