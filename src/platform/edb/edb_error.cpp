@@ -35,6 +35,7 @@ struct StateCode {
 //                                                    failed", "could not read block")
 //   42601 syntax_error, 42602 invalid_name      700  statement or name not accepted
 //   class 08 connection_exception               1100 server unreachable or link broken
+//   57P01-57P03 server ended the connection     1100   "
 //   class 28 invalid_authorization              1101 login refused
 //   HYT00, HYT01 time-outs, 57014 canceled      1200 remote time-out
 //   anything else                                 1
@@ -48,7 +49,9 @@ constexpr std::array kStateCodes{
     StateCode{L"58P01", kErrorCorrupt},    StateCode{L"XX000", kErrorMetadata},
     StateCode{L"42601", kErrorSyntax},     StateCode{L"42602", kErrorSyntax},
     StateCode{L"HYT00", kErrorTimeout},    StateCode{L"HYT01", kErrorTimeout},
-    StateCode{L"57014", kErrorTimeout},    StateCode{L"08", kErrorConnection},
+    StateCode{L"57014", kErrorTimeout},    StateCode{L"57P01", kErrorConnection},
+    StateCode{L"57P02", kErrorConnection}, StateCode{L"57P03", kErrorConnection},
+    StateCode{L"08", kErrorConnection},
     StateCode{L"28", kErrorLogin},
 };
 
@@ -95,7 +98,8 @@ int error_code_for_sqlstate(std::wstring_view state) {
 
 bool is_connection_reset(const std::vector<DiagRecord>& records) {
     for (const auto& r : records) {
-        if (r.state == L"08S01" || r.state == L"08006" || contains(r.message, L"10054") ||
+        if (r.state == L"08S01" || r.state == L"08006" || r.state == L"57P01" ||
+            contains(r.message, L"10054") || contains(r.message, L"connection has been lost") ||
             contains(r.message, L"reset by peer") ||
             contains(r.message, L"closed the connection unexpectedly"))
             return true;

@@ -136,7 +136,14 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
             conn->run(kLockTimeout, 0);
             return conn;
         } catch (const EEDBError& e) {
-            if (!login_refused(e)) throw;
+            if (!login_refused(e)) {
+                // The driver reports a missing database as a failed connection.
+                for (const auto& r : e.records())
+                    if (r.message.find(L"does not exist") != std::wstring::npos &&
+                        r.message.find(L"database") != std::wstring::npos)
+                        raise(L"3D000", r.message, L"database " + ascii_lower(database));
+                throw;
+            }
             // The program decides through its login event; without one, nobody is asked.
             bool cont = false;
             std::wstring user = login_user_, password = login_password_;

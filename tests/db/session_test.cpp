@@ -1,0 +1,142 @@
+// The session: settings locked while connected, the error codes the program tells apart, the
+// reset link's Windows Sockets code, and the login and remote time-out events.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "db_fixture.h"
+#include "platform/edb/edb_error.h"
+#include "platform/win/win32_error.h"
+
+namespace ledg::testing_db {
+namespace {
+
+class SessionTest : public DbTest {};
+
+int code_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const edb::EEDBError& e) {
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
+TEST_F(SessionTest, SettingsCannotChangeWhileConnected) {
+    auto s = make_session(L"Settings");
+    s->Open();
+    ASSERT_TRUE(s->Connected());
+    const std::function<void()> changes[] = {
+        [&] { s->SetLoginUser(L"x"); },        [&] { s->SetLoginPassword(L"x"); },
+        [&] { s->SetRemoteHost(L"x"); },       [&] { s->SetRemotePort(1); },
+        [&] { s->SetKeepTablesOpen(false); },  [&] { s->SetCharacterSet(edb::CharacterSet::Ansi); },
+        [&] { s->SetRemoteSignature(L"x"); },
+    };
+    for (const auto& change : changes) {
+        try {
+            change();
+            ADD_FAILURE() << "a setting changed on an open session";
+        } catch (const edb::EDatabaseError& e) {
+            EXPECT_EQ(e.text(), L"Cannot perform this operation on an open session");
+        }
+    }
+    s->Close();
+    s->SetRemotePort(1);  // allowed again
+}
+
+TEST_F(SessionTest, ServerErrorsMapToProgramCodes) {
+    sql(L"CREATE TABLE locked_t (kod text)");
+    EXPECT_EQ(code_of([] { sql(L"SELECT * FROM no_such_table"); }), edb::kErrorNotFound);
+    EXPECT_EQ(code_of([] { sql(L"SELEC 1"); }), edb::kErrorSyntax);
+    EXPECT_EQ(code_of([] { session().run(L"no_such_db_x", L"SELECT 1"); }),
+              edb::kErrorNotFound);
+
+    // A second connection holds the table exclusively: reading it runs into the lock error.
+    auto other = make_session(L"Other");
+    other->run(database(), L"BEGIN");
+    other->run(database(), L"LOCK TABLE locked_t IN ACCESS EXCLUSIVE MODE");
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        sql(L"SELECT * FROM locked_t");
+        ADD_FAILURE() << "no lock error";
+    } catch (const edb::EEDBError& e) {
+        EXPECT_EQ(e.ErrorCode(), edb::kErrorLock);
+        EXPECT_EQ(e.state(), L"55P03");
+    }
+    std::cout << "lock error after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count()
+              << " ms\n";
+    other->run(database(), L"ROLLBACK");
+}
+
+TEST_F(SessionTest, ConnectionErrorsAndRefusedLogin) {
+    auto s = make_session(L"Wrong");
+    s->SetLoginPassword(L"not-the-password");
+    int asked = 0;
+    s->OnLogin = [&](edb::Session&, std::wstring&, std::wstring&, bool& cont) {
+        ++asked;
+        cont = false;
+    };
+    try {
+        s->Open();
+        ADD_FAILURE() << "wrong password accepted";
+    } catch (const edb::EEDBError& e) {
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(e.text().find(L"not-the-password"), std::wstring::npos);
+    }
+    EXPECT_FALSE(s->Connected());
+
+    // The login event may supply the right password.
+    s->OnLogin = [](edb::Session&, std::wstring&, std::wstring& password, bool& cont) {
+        password = pg_env().password;
+        cont = true;
+    };
+    s->Open();
+    EXPECT_TRUE(s->Connected());
+
+    auto closed = make_session(L"ClosedPort");
+    closed->SetRemotePort(1);
+    EXPECT_EQ(code_of([&] { closed->Open(); }), edb::kErrorConnection);
+
+    auto bad = make_session(L"BadName");
+    EXPECT_EQ(code_of([&] { bad->run(L"x;PORT=1", L"SELECT 1"); }), edb::kErrorNotFound);
+    bad->Close();
+    bad->SetLoginPassword(L"a;DATABASE=postgres");
+    EXPECT_NE(code_of([&] { bad->Open(); }), 0);
+}
+
+TEST_F(SessionTest, ResetLinkCarriesWindowsSocketsCode) {
+    auto victim = make_session(L"Victim");
+    const std::wstring pid = [&] {
+        auto r = victim->run(database(), L"SELECT pg_backend_pid()");
+        return *r.rows[0][0];
+    }();
+    sql(L"SELECT pg_terminate_backend(" + pid + L")");
+    try {
+        victim->run(database(), L"SELECT 1");
+        ADD_FAILURE() << "statement on a dropped link succeeded";
+    } catch (const edb::EEDBError& e) {
+        EXPECT_NE(e.text().find(L"10054"), std::wstring::npos) << win::to_utf8(e.text());
+    }
+    // The broken link is dropped: the next request connects anew.
+    EXPECT_EQ(*victim->run(database(), L"SELECT 1").rows[0][0], L"1");
+}
+
+TEST_F(SessionTest, RemoteTimeoutEventKeepsWaiting) {
+    auto s = make_session(L"Slow");
+    s->SetRemoteTimeout(1);
+    int asked = 0;
+    s->OnRemoteTimeout = [&](edb::Session&, bool& stay) {
+        ++asked;
+        stay = true;
+    };
+    auto r = s->run(database(), L"SELECT 'done' FROM pg_sleep(2)");
+    EXPECT_EQ(*r.rows[0][0], L"done");
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(s->Connected());
+}
+
+}  // namespace
+}  // namespace ledg::testing_db
