@@ -1,0 +1,259 @@
+// save_resource against the real embedded payload: every file byte for byte, names in any case,
+// and the refusals (missing resource, missing folder, read-only, held open, running program)
+// that leave the old file and no temporary file behind.
+#include "app/payload.h"
+#include "app/payload_error.h"
+#include "platform/win/handle.h"
+#include "platform/win/win32_error.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ledg::app {
+namespace {
+
+struct PayloadFile {
+    const wchar_t* resource;
+    const wchar_t* file;  // in the payload folder, also the name it is written as
+};
+constexpr PayloadFile kPayload[] = {
+    {L"LEDGPRG", L"ledgprg.exe"},     {L"LEDGCHM", L"ledgprg.chm"},
+    {L"UZEMCHM", L"uzem.chm"},        {L"INITXT", L"ini.txt"},
+    {L"INIDATATXT", L"ini_data.txt"}, {L"GYSE2026ZIP", L"GYSE2026.ZIP"},
+    {L"TCSOPZIP", L"TCSOP.ZIP"},
+};
+
+std::wstring payload_path(const std::wstring& file) { return LEDG_PAYLOAD_FOLDER L"\\" + file; }
+
+std::string read_all(const std::wstring& path) {
+    win::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) win::throw_last_error(L"open " + path);
+    LARGE_INTEGER size{};
+    ::GetFileSizeEx(file.get(), &size);
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+        win::throw_last_error(L"read " + path);
+    bytes.resize(read);
+    return bytes;
+}
+
+void write_all(const std::wstring& path, const std::string& bytes) {
+    win::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                              &written, nullptr))
+        win::throw_last_error(L"write " + path);
+}
+
+std::vector<std::wstring> folder_entries(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    win::UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!find) return names;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (::FindNextFileW(find.get(), &found));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::wstring this_folder() {
+    wchar_t path[MAX_PATH];
+    DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring text(path, n);
+    return text.substr(0, text.find_last_of(L'\\'));
+}
+
+// The helper process: run from exe (it stands for the program when exe sits in the target
+// folder) and, unless held is empty, holding that file open without sharing.
+class Holder {
+public:
+    Holder(const std::wstring& exe, const std::wstring& held) {
+        static int serial = 0;
+        std::wstring tag = std::to_wstring(::GetCurrentProcessId()) + L"_" +
+                           std::to_wstring(++serial);
+        ready_.reset(::CreateEventW(nullptr, TRUE, FALSE, (L"ledg_ready_" + tag).c_str()));
+        quit_.reset(::CreateEventW(nullptr, TRUE, FALSE, (L"ledg_quit_" + tag).c_str()));
+        std::wstring command = L"\"" + exe + L"\" \"" + (held.empty() ? L"-" : held) +
+                               L"\" ledg_ready_" + tag + L" ledg_quit_" + tag;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &info))
+            win::throw_last_error(L"CreateProcess " + exe);
+        ::CloseHandle(info.hThread);
+        process_.reset(info.hProcess);
+        HANDLE waits[] = {ready_.get(), process_.get()};
+        if (::WaitForMultipleObjects(2, waits, FALSE, 30000) != WAIT_OBJECT_0)
+            throw std::runtime_error("the helper process did not get ready");
+    }
+    ~Holder() {
+        ::SetEvent(quit_.get());
+        ::WaitForSingleObject(process_.get(), 30000);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+private:
+    win::UniqueKernelHandle ready_, quit_, process_;
+};
+
+class SaveResource : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::wstring(temp) + L"ledg_payload_" +
+                  std::to_wstring(::GetCurrentProcessId()) + L"_" + win::from_utf8(test->name());
+        ASSERT_TRUE(::CreateDirectoryW(folder_.c_str(), nullptr));
+    }
+    void TearDown() override {
+        for (const auto& name : folder_entries(folder_)) {
+            ::SetFileAttributesW(in_folder(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(in_folder(name).c_str());
+        }
+        ::RemoveDirectoryW(folder_.c_str());
+    }
+    std::wstring in_folder(const std::wstring& name) const { return folder_ + L"\\" + name; }
+
+    // save_resource must fail with the create error of code and change nothing in the folder
+    // (the tests compare the old file's content once nothing holds it any more).
+    void expect_refused(const std::wstring& resource, const std::wstring& target, DWORD code) {
+        const auto before = folder_entries(folder_);
+        try {
+            save_resource(resource, target);
+            ADD_FAILURE() << "no error for " << win::to_utf8(target);
+        } catch (const PayloadError& e) {
+            EXPECT_EQ(e.code(), code);
+            EXPECT_EQ(e.text(),
+                      L"Cannot create file \"" + target + L"\". " + win::system_message(code));
+        }
+        EXPECT_EQ(folder_entries(folder_), before);
+    }
+
+    std::wstring folder_;
+};
+
+TEST_F(SaveResource, WritesEveryResourceByteForByte) {
+    std::vector<std::wstring> expected;
+    for (const auto& p : kPayload) {
+        save_resource(p.resource, in_folder(p.file));
+        const std::string want = read_all(payload_path(p.file));
+        const std::string got = read_all(in_folder(p.file));
+        EXPECT_EQ(got.size(), want.size()) << win::to_utf8(p.file);
+        EXPECT_TRUE(got == want) << win::to_utf8(p.file) << " differs from the payload file";
+        EXPECT_EQ(resource_data(p.resource).size(), want.size());
+        expected.push_back(p.file);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder_entries(folder_), expected);  // no temporary file is left
+}
+
+TEST_F(SaveResource, FindsNamesWithoutRegardToCase) {
+    const wchar_t* names[] = {L"initxt", L"IniTxt", L"INITXT"};
+    const std::string want = read_all(payload_path(L"ini.txt"));
+    for (const auto* name : names) {
+        save_resource(name, in_folder(L"ini.txt"));
+        EXPECT_TRUE(read_all(in_folder(L"ini.txt")) == want) << win::to_utf8(name);
+    }
+    save_resource(L"gyse2026zip", in_folder(L"GYSE2026.ZIP"));
+    EXPECT_TRUE(read_all(in_folder(L"GYSE2026.ZIP")) == read_all(payload_path(L"GYSE2026.ZIP")));
+}
+
+TEST_F(SaveResource, ReplacesALongerFileAndAnEarlierCopy) {
+    const std::wstring target = in_folder(L"ini_data.txt");
+    write_all(target, std::string(100000, 'x'));
+    save_resource(L"INIDATATXT", target);
+    save_resource(L"inidatatxt", target);
+    EXPECT_TRUE(read_all(target) == read_all(payload_path(L"ini_data.txt")));
+    EXPECT_EQ(folder_entries(folder_), std::vector<std::wstring>{L"ini_data.txt"});
+}
+
+TEST_F(SaveResource, MissingResourceIsReportedByName) {
+    try {
+        save_resource(L"gyse2027zip", in_folder(L"GYSE2027.ZIP"));
+        ADD_FAILURE() << "no error";
+    } catch (const PayloadError& e) {
+        EXPECT_EQ(e.text(), L"Resource gyse2027zip not found");
+        EXPECT_STREQ(e.what(), "Resource gyse2027zip not found");
+    }
+    EXPECT_TRUE(folder_entries(folder_).empty());
+}
+
+TEST_F(SaveResource, MissingFolderIsNotCreated) {
+    const std::wstring missing = in_folder(L"nincs");
+    expect_refused(L"INITXT", missing + L"\\ini.txt", ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(::GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(SaveResource, ReadOnlyTargetKeepsTheOldFile) {
+    const std::wstring target = in_folder(L"uzem.chm");
+    write_all(target, "old help");
+    ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    expect_refused(L"UZEMCHM", target, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(read_all(target), "old help");
+}
+
+TEST_F(SaveResource, TargetHeldOpenByAnotherProcessKeepsTheOldFile) {
+    const std::wstring target = in_folder(L"ledgprg.chm");
+    write_all(target, "old help, open in a viewer");
+    {
+        Holder viewer(this_folder() + L"\\payload_holder.exe", target);
+        expect_refused(L"LEDGCHM", target, ERROR_SHARING_VIOLATION);
+    }
+    EXPECT_EQ(read_all(target), "old help, open in a viewer");
+}
+
+TEST_F(SaveResource, RunningProgramIsNotReplaced) {
+    // A copy of the helper in the target folder, running, stands for the running program.
+    const std::wstring target = in_folder(L"ledgprg.exe");
+    ASSERT_TRUE(::CopyFileW((this_folder() + L"\\payload_holder.exe").c_str(), target.c_str(),
+                            FALSE));
+    const std::string old = read_all(target);
+    {
+        Holder program(target, L"");
+        expect_refused(L"LEDGPRG", target, ERROR_SHARING_VIOLATION);
+    }
+    EXPECT_TRUE(read_all(target) == old) << "the program was changed";
+}
+
+// A small RAM disk prepared by the test run (see tests/CMakeLists.txt) runs out of space in
+// the middle of the 25 MB write.
+TEST(SaveResourceDiskFull, KeepsTheOldFileAndNoPart) {
+    wchar_t folder[MAX_PATH];
+    DWORD n = ::GetEnvironmentVariableW(L"LEDG_SMALL_DISK", folder, MAX_PATH);
+    ULARGE_INTEGER total{};
+    if (n == 0 || n >= MAX_PATH || !::GetDiskFreeSpaceExW(folder, nullptr, &total, nullptr) ||
+        total.QuadPart >= resource_data(L"LEDGPRG").size())
+        GTEST_SKIP() << "no small disk prepared";
+    const std::wstring target = std::wstring(folder) + L"\\ledgprg.exe";
+    write_all(target, "the program of last year");
+    const auto before = folder_entries(folder);
+    try {
+        save_resource(L"LEDGPRG", target);
+        ADD_FAILURE() << "no error";
+    } catch (const PayloadError& e) {
+        // Wine reports a full disk as ERROR_HANDLE_DISK_FULL, Windows as ERROR_DISK_FULL.
+        EXPECT_TRUE(e.code() == ERROR_DISK_FULL || e.code() == ERROR_HANDLE_DISK_FULL) << e.code();
+        EXPECT_EQ(e.text(), L"Cannot create file \"" + target + L"\". " +
+                                win::system_message(e.code()));
+    }
+    EXPECT_EQ(read_all(target), "the program of last year");
+    EXPECT_EQ(folder_entries(folder), before);
+    ::DeleteFileW(target.c_str());
+}
+
+}  // namespace
+}  // namespace ledg::app
