@@ -1,0 +1,100 @@
+// The data module's session opening on the real server: the registry's encoded login, the
+// built-in default password, and an unreachable server surfacing through the probe.
+#include <gtest/gtest.h>
+
+#include "db_fixture.h"
+#include "install/U_Data.h"
+#include "install/settings.h"
+#include "maintenance/sql_runner.h"
+#include "platform/win/handle.h"
+#include "platform/win/registry.h"
+
+namespace ledg::testing_db {
+namespace {
+
+using install::credential_codec;
+using install::to_ansi;
+
+void read_registry_cases() {
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB");
+    EXPECT_EQ(install::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"),
+              L"d");
+    auto key = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
+    key->write_string(L"Password", L"");
+    EXPECT_EQ(install::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"),
+              L"d");
+    key->write_string(L"Password", L"x");
+    EXPECT_EQ(install::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"),
+              L"x");
+    key->write_dword(L"Username", 5);
+    EXPECT_THROW(install::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Username", L""),
+                 win::RegistryError);
+    // Any other root reads HKEY_CURRENT_USER, where the key is not.
+    EXPECT_EQ(install::read_registry_string(L"HKXX", L"SOFTWARE\\LedgrDB", L"Password", L"d"),
+              L"d");
+}
+
+class DataModuleTest : public DbTest {
+  protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        auto& s = install::settings();
+        s.server_name = pg_env().host;
+        s.server_port = pg_env().port;
+        s.db_name = database();
+        s.session_name.clear();
+    }
+};
+
+// One test for everything that uses the registry key, as test cases run in parallel.
+TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB");
+    win::ScopeExit remove_key([] { ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB"); });
+    {
+        SCOPED_TRACE("no registry key: Administrator with the default password");
+        // The server knows the default login; its password is the decoded built-in default.
+        const std::wstring password = credential_codec("ki", "kavu", "CVikvZ");
+        session().run(L"postgres", L"DROP ROLE IF EXISTS \"Administrator\"");
+        session().run(L"postgres", L"CREATE ROLE \"Administrator\" LOGIN SUPERUSER PASSWORD " +
+                                       maintenance::sql_quote(password));
+        install::TData_Fo data;
+        EXPECT_FALSE(data.EDBSession1.Connected());
+        install::open_session(data);
+        EXPECT_TRUE(data.EDBSession1.Connected());
+        EXPECT_EQ(install::settings().session_name, L"Ledgora");
+        EXPECT_EQ(maintenance::query_value(L"Ledgora", database(), L"SELECT current_user"),
+                  L"Administrator");
+    }
+    {
+        SCOPED_TRACE("registry login, decoded");
+        auto key = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
+        ASSERT_TRUE(key);
+        key->write_string(L"Username", credential_codec("be", "brixot", to_ansi(pg_env().user)));
+        key->write_string(L"Password", credential_codec("be", "kavu", to_ansi(pg_env().password)));
+        install::TData_Fo data;
+        install::open_session(data);
+        EXPECT_EQ(maintenance::query_value(L"Ledgora", database(), L"SELECT current_user"),
+                  pg_env().user);
+    }
+    {
+        SCOPED_TRACE("read_registry_string");
+        read_registry_cases();
+    }
+}
+
+TEST_F(DataModuleTest, UnreachableServerFailsInTheProbe) {
+    install::settings().server_port = 1;
+    install::TData_Fo data;
+    try {
+        install::open_session(data);
+        ADD_FAILURE() << "no error";
+    } catch (const edb::EEDBError& e) {
+        EXPECT_EQ(e.ErrorCode(), edb::kErrorConnection);
+    }
+    EXPECT_FALSE(data.EDBSession1.Connected());
+    EXPECT_EQ(install::settings().session_name, L"Ledgora");
+}
+
+}  // namespace
+}  // namespace ledg::testing_db
