@@ -20,8 +20,8 @@ struct CatalogueRow {
     std::wstring_view index_spec;  // in the notation above
 };
 
-// Walked in this order by the index check. Also read by tools/make_demo_db.py: keep one row
-// per line, {L"TABLE", L".spec."}.
+// Walked in this order by the index check. Also read by tools/make_demo_db.py: keep each row
+// in the form {L"TABLE", L".spec."}.
 extern const std::array<CatalogueRow, 67> index_catalogue;
 
 struct IndexEntry {
