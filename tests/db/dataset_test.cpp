@@ -116,7 +116,7 @@ TEST_F(DatasetTest, TableFirstSeesRowsOfOtherSessionsQueryDoesNot) {
     EXPECT_TRUE(q->Eof());
 }
 
-TEST_F(DatasetTest, DamagedIndexReachesNoRowsAndVerifyTableFindsIt) {
+TEST_F(DatasetTest, UnusableIndexIsFoundByVerifyTableAndRepaired) {
     sql(L"CREATE TABLE serult (kod text)");
     sql(L"INSERT INTO serult SELECT 'k' || g FROM generate_series(1, 50) g");
     sql(L"CREATE INDEX \"serult.kod\" ON serult (kod)");
