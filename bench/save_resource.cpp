@@ -72,21 +72,24 @@ int main(int argc, char** argv) {
         const double median = sorted[sorted.size() / 2];
         std::printf("save_resource LEDGPRG: %zu bytes (%.1f MiB), %d writes\n", size, mib(size),
                     runs);
-        std::printf("  first %.1f ms, min %.1f ms, median %.1f ms, max %.1f ms; %.0f MiB/s "
-                    "(median)\n",
-                    ms.front(), sorted.front(), median, sorted.back(), mib(size) / median * 1000);
+        std::printf(
+            "  first %.1f ms, min %.1f ms, median %.1f ms, max %.1f ms; %.0f MiB/s "
+            "(median)\n",
+            ms.front(), sorted.front(), median, sorted.back(), mib(size) / median * 1000);
         std::printf("  working set: %.1f MiB at start, peak %.1f MiB (+%.1f)\n",
                     mib(start.WorkingSetSize), mib(end.PeakWorkingSetSize),
                     mib(end.PeakWorkingSetSize - start.WorkingSetSize));
-        std::printf("  private bytes: %.1f MiB at start, %.1f MiB at end (+%.1f); peak "
-                    "commit %.1f MiB\n",
-                    mib(start.PrivateUsage), mib(end.PrivateUsage),
-                    mib(end.PrivateUsage - start.PrivateUsage), mib(end.PeakPagefileUsage));
-        std::printf("  for comparison, one write through a heap copy: peak working set %.1f MiB "
-                    "(+%.1f), peak commit %.1f MiB\n",
-                    mib(buffered.PeakWorkingSetSize),
-                    mib(buffered.PeakWorkingSetSize - start.WorkingSetSize),
-                    mib(buffered.PeakPagefileUsage));
+        std::printf(
+            "  private bytes: %.1f MiB at start, %.1f MiB at end (+%.1f); peak "
+            "commit %.1f MiB\n",
+            mib(start.PrivateUsage), mib(end.PrivateUsage),
+            mib(end.PrivateUsage - start.PrivateUsage), mib(end.PeakPagefileUsage));
+        std::printf(
+            "  for comparison, one write through a heap copy: peak working set %.1f MiB "
+            "(+%.1f), peak commit %.1f MiB\n",
+            mib(buffered.PeakWorkingSetSize),
+            mib(buffered.PeakWorkingSetSize - start.WorkingSetSize),
+            mib(buffered.PeakPagefileUsage));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -11,8 +11,8 @@ namespace ledg::app {
 namespace {
 
 [[noreturn]] void throw_create_error(const std::wstring& file_name, DWORD code) {
-    throw PayloadError(code, L"Cannot create file \"" + file_name + L"\". " +
-                                 win::system_message(code));
+    throw PayloadError(code,
+                       L"Cannot create file \"" + file_name + L"\". " + win::system_message(code));
 }
 
 // Refuses the target where Windows would refuse to overwrite it, before anything is written.

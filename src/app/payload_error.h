@@ -12,14 +12,14 @@
 namespace ledg::app {
 
 class PayloadError : public std::runtime_error {
-public:
+  public:
     PayloadError(DWORD code, const std::wstring& text)
         : std::runtime_error(win::to_utf8(text)), code_(code), text_(text) {}
     // ERROR_RESOURCE_NAME_NOT_FOUND for a missing resource, else the code of the failed call.
     DWORD code() const { return code_; }
     const std::wstring& text() const { return text_; }
 
-private:
+  private:
     DWORD code_;
     std::wstring text_;
 };

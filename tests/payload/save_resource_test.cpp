@@ -49,8 +49,8 @@ void write_all(const std::wstring& path, const std::string& bytes) {
     win::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    if (!file || !::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                              &written, nullptr))
+    if (!file ||
+        !::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
         win::throw_last_error(L"write " + path);
 }
 
@@ -77,11 +77,11 @@ std::wstring this_folder() {
 // The helper process: run from exe (it stands for the program when exe sits in the target
 // folder) and, unless held is empty, holding that file open without sharing.
 class Holder {
-public:
+  public:
     Holder(const std::wstring& exe, const std::wstring& held) {
         static int serial = 0;
-        std::wstring tag = std::to_wstring(::GetCurrentProcessId()) + L"_" +
-                           std::to_wstring(++serial);
+        std::wstring tag =
+            std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
         ready_.reset(::CreateEventW(nullptr, TRUE, FALSE, (L"ledg_ready_" + tag).c_str()));
         quit_.reset(::CreateEventW(nullptr, TRUE, FALSE, (L"ledg_quit_" + tag).c_str()));
         std::wstring command = L"\"" + exe + L"\" \"" + (held.empty() ? L"-" : held) +
@@ -105,18 +105,18 @@ public:
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
 
-private:
+  private:
     win::UniqueKernelHandle ready_, quit_, process_;
 };
 
 class SaveResource : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         wchar_t temp[MAX_PATH];
         ::GetTempPathW(MAX_PATH, temp);
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::wstring(temp) + L"ledg_payload_" +
-                  std::to_wstring(::GetCurrentProcessId()) + L"_" + win::from_utf8(test->name());
+        folder_ = std::wstring(temp) + L"ledg_payload_" + std::to_wstring(::GetCurrentProcessId()) +
+                  L"_" + win::from_utf8(test->name());
         ASSERT_TRUE(::CreateDirectoryW(folder_.c_str(), nullptr));
     }
     void TearDown() override {
@@ -155,6 +155,10 @@ TEST_F(SaveResource, WritesEveryResourceByteForByte) {
         EXPECT_EQ(got.size(), want.size()) << win::to_utf8(p.file);
         EXPECT_TRUE(got == want) << win::to_utf8(p.file) << " differs from the payload file";
         EXPECT_EQ(resource_data(p.resource).size(), want.size());
+        EXPECT_NE(::FindResourceExW(nullptr, RT_RCDATA, p.resource,
+                                    MAKELANGID(LANG_HUNGARIAN, SUBLANG_DEFAULT)),
+                  nullptr)
+            << win::to_utf8(p.resource) << " is not Hungarian";
         expected.push_back(p.file);
     }
     std::sort(expected.begin(), expected.end());
@@ -219,8 +223,8 @@ TEST_F(SaveResource, TargetHeldOpenByAnotherProcessKeepsTheOldFile) {
 TEST_F(SaveResource, RunningProgramIsNotReplaced) {
     // A copy of the helper in the target folder, running, stands for the running program.
     const std::wstring target = in_folder(L"ledgprg.exe");
-    ASSERT_TRUE(::CopyFileW((this_folder() + L"\\payload_holder.exe").c_str(), target.c_str(),
-                            FALSE));
+    ASSERT_TRUE(
+        ::CopyFileW((this_folder() + L"\\payload_holder.exe").c_str(), target.c_str(), FALSE));
     const std::string old = read_all(target);
     {
         Holder program(target, L"");
@@ -247,8 +251,8 @@ TEST(SaveResourceDiskFull, KeepsTheOldFileAndNoPart) {
     } catch (const PayloadError& e) {
         // Wine reports a full disk as ERROR_HANDLE_DISK_FULL, Windows as ERROR_DISK_FULL.
         EXPECT_TRUE(e.code() == ERROR_DISK_FULL || e.code() == ERROR_HANDLE_DISK_FULL) << e.code();
-        EXPECT_EQ(e.text(), L"Cannot create file \"" + target + L"\". " +
-                                win::system_message(e.code()));
+        EXPECT_EQ(e.text(),
+                  L"Cannot create file \"" + target + L"\". " + win::system_message(e.code()));
     }
     EXPECT_EQ(read_all(target), "the program of last year");
     EXPECT_EQ(folder_entries(folder), before);

@@ -34,9 +34,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = L"LedgoraSample";
     if (!RegisterClassW(&wc)) return 1;
-    HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"Ledgora+", WS_OVERLAPPEDWINDOW,
-                               CW_USEDEFAULT, CW_USEDEFAULT, 480, 200, nullptr, nullptr, instance,
-                               nullptr);
+    HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"Ledgora+", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                               CW_USEDEFAULT, 480, 200, nullptr, nullptr, instance, nullptr);
     if (!wnd) return 1;
     ShowWindow(wnd, show);
     MSG msg;
