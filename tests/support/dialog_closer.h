@@ -17,7 +17,8 @@ namespace ledg::test {
 class DialogCloser {
 public:
     // pid 0: this process. Windows whose caption is in ignore are left alone (main windows).
-    explicit DialogCloser(DWORD pid = 0, std::vector<std::wstring> ignore = {});
+    explicit DialogCloser(DWORD pid = 0,
+                          std::vector<std::wstring> ignore = {L"Ledgora+ verzió frissítés"});
     ~DialogCloser();
     DialogCloser(const DialogCloser&) = delete;
     DialogCloser& operator=(const DialogCloser&) = delete;
