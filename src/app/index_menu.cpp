@@ -4,8 +4,6 @@
 
 namespace ledg::app {
 
-void TAbl_konv::open_session_when_closed() {}
-
 void TAbl_konv::Indexellenrzs1Click() {}
 
 }  // namespace ledg::app

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/U_conv.h"
+#include "install/U_Data.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
 #include "platform/checked.h"
@@ -23,6 +24,12 @@ std::wstring ini_string(const std::wstring& file, const std::wstring& section,
 }
 
 }  // namespace
+
+// A session connected by an earlier call is left alone, even when the server settings read
+// now differ: they take effect in the next run.
+void TAbl_konv::open_session_when_closed() {
+    if (data_ && !data_->EDBSession1.Connected()) install::open_session(*data_);
+}
 
 bool TAbl_konv::ut_beallit(bool init) {
     auto& s = install::settings();
