@@ -75,6 +75,14 @@ public:
     // Makes sure hol + "temp" exists and deletes the files directly in it.
     void Temptorol(const std::wstring& hol);
 
+    // The index check: the database of year Ev (DataBase with its current year replaced), the
+    // walk through the catalogue, and one catalogue row.
+    std::wstring database_elozo(const std::wstring& DataBase, const std::wstring& Ev);
+    void check_all_tables();
+    void check_catalogue_row(const std::wstring& table, const std::wstring& spec);
+    // The database the index check works on, set by Indexellenrzs1Click.
+    std::wstring index_check_database;
+
     // The index of the next checklist line to be marked.
     std::int32_t checklist_step() const { return checklist_step_; }
     // How the run ended, for the process's exit code.

@@ -1,0 +1,152 @@
+#include "maintenance/index_check.h"
+
+#include <memory>
+
+#include "install/path_utils.h"
+#include "maintenance/catalogue.h"
+#include "maintenance/sql_runner.h"
+#include "platform/edb/edb_error.h"
+#include "platform/edb/statement.h"
+#include "platform/win/handle.h"
+
+namespace ledg::maintenance {
+
+namespace {
+
+// A table that another user holds locked is tried this many times, half a second apart.
+constexpr int kOpenAttempts = 10;
+
+// Opens the statement as a query and reads its first field as a Boolean (false without a row).
+bool select_boolean(const std::wstring& session_name, const std::wstring& database_name,
+                    const std::wstring& statement) {
+    QuerySlot slot;
+    win::ScopeExit free([&slot] { free_query(slot); });
+    run_sql(slot, session_name, database_name, statement, true, false);
+    return slot->Active() && slot->RecordCount() > 0 && slot->Fields(0).AsBoolean();
+}
+
+// Looks for an index that reaches no row of a table that has rows. Any error here only means
+// that the table is not judged now: it counts as healthy.
+bool quick_health_check(TLgEDBTable& table) {
+    bool needs_verify = false;
+    try {
+        table.Open();
+        if (!table.IndexDefs().empty()) {
+            const long long count = table.RecordCount();
+            table.SetIndexName(table.IndexDefs().front().Name);
+            table.First();
+            if (table.Eof() == table.Bof() && count != 0) needs_verify = true;
+        }
+    } catch (const std::exception&) {
+    }
+    table.Close();
+    // The rows are not needed in any order from here on, and an index that is dropped and not
+    // created again must not stop the table from opening.
+    table.SetIndexName(L"");
+    return needs_verify;
+}
+
+// Opens the table for the index comparison: a lock is waited out (ten tries), another database
+// error lets the database check and maybe repair the table before the last try.
+void open_for_indexes(TLgEDBTable& table, const std::wstring& session_name,
+                      const std::wstring& database_name, const std::wstring& table_name) {
+    for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
+        try {
+            if (!table.Active()) table.Open();
+            return;
+        } catch (const edb::EEDBError& e) {
+            if (e.ErrorCode() == edb::kErrorLock) {
+                if (attempt == kOpenAttempts) throw;
+                busy_wait(1);
+                continue;
+            }
+            if (verify_table(session_name, database_name, table_name, true))
+                repair_table(session_name, database_name, table_name);
+            if (!table.Active()) table.Open();
+            return;
+        }
+    }
+}
+
+const edb::IndexDef* find_index(const TLgEDBTable& table, const std::wstring& name) {
+    for (const auto& def : table.IndexDefs())
+        if (edb::ascii_lower(def.Name) == edb::ascii_lower(name)) return &def;
+    return nullptr;
+}
+
+}  // namespace
+
+bool same_index_fields(std::wstring_view reported, std::wstring_view listed) {
+    if (reported.size() != listed.size()) return false;
+    auto fold = [](wchar_t c) {
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    };
+    for (std::size_t i = 0; i < reported.size(); ++i)
+        if (fold(reported[i]) != fold(listed[i])) return false;
+    return true;
+}
+
+std::wstring database_of_year(const std::wstring& db_name, const std::wstring& current_year,
+                              const std::wstring& year) {
+    const std::int32_t p = install::find_nth_from_end(1, db_name, current_year);
+    // Without the current year there is nothing to replace: cutting into the name would give
+    // the name of no database at all.
+    if (p == 0) return db_name.empty() ? year : db_name;
+    const std::size_t at = static_cast<std::size_t>(p) - 1;
+    return db_name.substr(0, at) + year + db_name.substr(at + current_year.size());
+}
+
+bool verify_table(const std::wstring& session_name, const std::wstring& database_name,
+                  const std::wstring& table_name, bool structure_only) {
+    const std::wstring function = structure_only ? L"VerifyTableStructure" : L"VerifyTable";
+    try {
+        return select_boolean(session_name, database_name,
+                              L"SELECT " + function + L"(" + sql_quote(table_name) + L")");
+    } catch (const edb::EEDBError& e) {
+        if (e.ErrorCode() == edb::kErrorCorrupt || e.ErrorCode() == edb::kErrorMetadata)
+            return true;
+        send_error_report(e);
+        return false;
+    }
+}
+
+bool repair_table(const std::wstring& session_name, const std::wstring& database_name,
+                  const std::wstring& table_name) {
+    return select_boolean(session_name, database_name,
+                          L"SELECT RepairTable(" + sql_quote(table_name) + L")");
+}
+
+void check_table_indexes(const std::wstring& session_name, const std::wstring& database_name,
+                         const std::wstring& table_name, const std::wstring& index_spec) {
+    if (!table_exists(session_name, database_name, database_name, table_name) &&
+        !temp_table_exists(session_name, database_name, database_name, table_name))
+        return;
+
+    std::unique_ptr<TLgEDBTable> table = create_table(session_name, database_name);
+    table->SetTableName(table_name);
+    win::ScopeExit close([&table] { table->Close(); });
+
+    if (quick_health_check(*table) && verify_table(session_name, database_name, table_name, false))
+        repair_table(session_name, database_name, table_name);
+
+    IndexSpecReader reader(index_spec);
+    while (std::optional<IndexEntry> entry = reader.next()) {
+        open_for_indexes(*table, session_name, database_name, table_name);
+        if (const edb::IndexDef* found = find_index(*table, entry->name)) {
+            if (same_index_fields(found->Fields, entry->compare_fields)) continue;
+            table->Close();
+            exec_sql(session_name, database_name,
+                     L"DROP INDEX " + entry->name + L" FROM " + table_name + L" NO BACKUP FILES");
+        }
+        table->Close();
+        try {
+            exec_sql(session_name, database_name,
+                     L"CREATE INDEX " + entry->name + L" on " + table_name + L" (" +
+                         entry->create_fields + L") NO BACKUP FILES");
+        } catch (const edb::EDatabaseError&) {
+            // The index stays missing until a later run; the check goes on with the next one.
+        }
+    }
+}
+
+}  // namespace ledg::maintenance
