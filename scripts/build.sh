@@ -2,13 +2,14 @@
 # Configures and builds both programs: build/x86_64 (with tests) and build/i686 (program only).
 #   LEDG_BUILD_DIR   root of the build folders (default: build)
 #   LEDG_ONLY_X64=1  skip the 32-bit build
+#   LEDG_TARGET      what to build of the 64-bit tree (default: everything)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${LEDG_BUILD_DIR:-$root/build}
 jobs=$(nproc)
 cmake -S "$root" -B "$out/x86_64" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64.cmake" \
       ${LEDG_PAYLOAD_DIR:+-DLEDG_PAYLOAD_DIR="$LEDG_PAYLOAD_DIR"} >/dev/null
-cmake --build "$out/x86_64" -j "$jobs"
+cmake --build "$out/x86_64" -j "$jobs" ${LEDG_TARGET:+--target "$LEDG_TARGET"}
 if [ "${LEDG_ONLY_X64:-0}" != 1 ]; then
   cmake -S "$root" -B "$out/i686" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686.cmake" \
         -DLEDG_TESTS=OFF ${LEDG_PAYLOAD_DIR:+-DLEDG_PAYLOAD_DIR="$LEDG_PAYLOAD_DIR"} >/dev/null

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build python3 git
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 googletest
   wine wine64 libwine xvfb xauth x11-utils xdotool imagemagick fonts-liberation
-  postgresql-15 postgresql-contrib-15 odbc-postgresql unixodbc
+  postgresql-15 odbc-postgresql unixodbc
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -55,8 +55,16 @@ void DialogCloser::run() {
             },
             reinterpret_cast<LPARAM>(&ctx));
         for (HWND w : ctx.found) {
-            const std::wstring caption = window_text(w);
-            bool skip = answered_.count(w) > 0;
+            if (answered_.count(w)) continue;
+            // A window too busy to tell its caption (the main window while it copies) is
+            // looked at again later.
+            wchar_t buf[512] = {};
+            DWORD_PTR got = 0;
+            if (!::SendMessageTimeoutW(w, WM_GETTEXT, std::size(buf), reinterpret_cast<LPARAM>(buf),
+                                       SMTO_ABORTIFHUNG, 200, &got))
+                continue;
+            const std::wstring caption = buf;
+            bool skip = false;
             for (const auto& i : ignore_)
                 if (caption.rfind(i, 0) == 0) skip = true;
             if (skip) continue;
