@@ -27,8 +27,10 @@ ledg_init_prefix() {
   local dpi=${LEDG_DPI:-96}
   local reg
   reg=$(mktemp /tmp/ledg-reg.XXXXXX.reg)
-  # Arial is Liberation Sans here (same metrics), so layout figures are stable.
-  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Arial"="Liberation Sans"\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:%08x\r\n\r\n' "$dpi" >"$reg"
+  # Arial is Liberation Sans here (same metrics), so layout figures are stable. Xvfb has no
+  # window manager: Wine frames the windows itself (Managed=N) instead of waiting up to a
+  # second for a manager on every hide.
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Arial"="Liberation Sans"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:%08x\r\n\r\n' "$dpi" >"$reg"
   "$wine" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1 || "$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
   rm -f "$reg"
   /usr/lib/wine/wineserver -w || true

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs GUI test cases on a screen of another density and size, in a Wine prefix and an Xvfb
+# of their own (the density is read when a program starts, from its prefix).
+#   run_on_screen.sh TEST_PROGRAM DPI WIDTHxHEIGHT PREFIX GTEST_FILTER
+set -euo pipefail
+program=$1
+export LEDG_DPI=$2 LEDG_SCREEN=$3 LEDG_WINEPREFIX=$4
+filter=$5
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$root/scripts/wine-env.sh"
+trap ledg_env_stop EXIT
+/usr/lib/wine/wine64 "$program" --gtest_filter="$filter"
