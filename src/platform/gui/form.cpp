@@ -13,6 +13,12 @@ namespace {
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 
+BOOL CALLBACK collect_enabled_window(HWND w, LPARAM lp) {
+    auto& list = *reinterpret_cast<std::vector<HWND>*>(lp);
+    if (::IsWindowVisible(w) && ::IsWindowEnabled(w)) list.push_back(w);
+    return TRUE;
+}
+
 }  // namespace
 
 Form::Form(Component* owner) : Control(owner, nullptr) {
@@ -85,14 +91,8 @@ int Form::show_modal() {
     Application* app = Application::current();
     // Every other window of the program waits for this one.
     std::vector<HWND> disabled;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto& list = *reinterpret_cast<std::vector<HWND>*>(lp);
-            if (::IsWindowVisible(w) && ::IsWindowEnabled(w)) list.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&disabled));
+    ::EnumThreadWindows(::GetCurrentThreadId(), collect_enabled_window,
+                        reinterpret_cast<LPARAM>(&disabled));
     std::erase(disabled, handle());
     HWND previous_focus = ::GetFocus();
     for (HWND w : disabled) ::EnableWindow(w, FALSE);
