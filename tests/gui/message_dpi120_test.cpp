@@ -36,7 +36,7 @@ TEST_F(MessageDpi120, ShowInfoIsScaledByTheFactor) {
             // 130 %: the design's font and picture frame, and the countdown in its corner.
             EXPECT_EQ(f.font().height, -14);
             EXPECT_EQ(f.Image1.width(), 48);
-            EXPECT_EQ(f.Image1.left(), 2);
+            EXPECT_EQ(f.Image1.left(), 3);  // 2.6 rounded
             EXPECT_EQ(f.LblIdo.left() + f.LblIdo.width(), m.client_width);
             // The icons are redrawn at 34 * 120 / 96 = 42.5, rounded up.
             EXPECT_EQ(f.ImageList1.width(), 43);
