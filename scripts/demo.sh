@@ -14,25 +14,9 @@ trap 'ledg_pg_stop; ledg_env_stop' EXIT
 wine=/usr/lib/wine/wine64
 c="$WINEPREFIX/drive_c"
 
-# The installation's database, and the login the program uses when the registry names none:
-# "Administrator" with the build's default password (decoded with the build's codec settings).
-ledg_pg_createdb data2026
-password=$(python3 "$root/tools/credential_codec.py" --cache "$build/CMakeCache.txt" default-password)
-ledg_pg_psql -d postgres -c "CREATE ROLE \"Administrator\" LOGIN SUPERUSER PASSWORD '$password'"
-
-# The sample installation: program folder of the year with its INI, the network share named
-# by indit.ini, the data folder with its LOG sibling, obsolete files and a temporary folder.
-mkdir -p "$c/LEDGPRG/2026/temp/keep" "$c/LEDGPRG/seged" "$c/SHARE/LEDGPRG" \
-         "$c/LEDGDATA/DATA" "$c/LEDGDATA/LOG"
-printf '[SYS]\r\nDataPath=C:\\LEDGDATA\\DATA\r\nSERVERNAME=127.0.0.1\r\nSERVERPORT=%s\r\nDatabase=data2026\r\n' \
-  "$LEDG_PG_PORT" >"$c/LEDGPRG/2026/sys.ini"
-printf '[SYS]\r\nUT_UJ=C:\\SHARE\\LEDGPRG\r\n' >"$c/LEDGPRG/indit.ini"
-echo "old program" >"$c/LEDGPRG/2026/ledgprg.exe"
-echo "old library" >"$c/LEDGPRG/2026/micraecoopenedplu.dll"
-for f in ejel_out.txt ejelent_jo.exe libeay32.dll zlib1.dll; do echo obsolete >"$c/LEDGPRG/seged/$f"; done
-for f in a.tmp b.tmp print.spl; do echo temp >"$c/LEDGPRG/2026/temp/$f"; done
-echo "stays" >"$c/LEDGPRG/2026/temp/keep/c.tmp"
-"$wine" reg add 'HKCU\Software\Ledgora+' /v Utvonal /t REG_SZ /d 'C:\LEDGPRG\;régi beállítás' /f >/dev/null 2>&1
+source "$root/scripts/sample-install.sh"
+ledg_sample_database "$build"
+ledg_sample_install
 
 snapshot() {
   (cd "$c" && find LEDGPRG SHARE LEDGDATA -type f -print0 | sort -z |
