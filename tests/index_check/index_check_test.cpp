@@ -1,0 +1,380 @@
+// The index check run from the main window on sample databases of tools/make_demo_db.py, on the
+// server that run_tests.sh starts with statement logging on: what it creates, drops and leaves,
+// the statements it sends, locks, a damaged index file, bad folder texts and a server that goes
+// away in the middle of a run.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/U_conv.h"
+#include "db/db_fixture.h"
+#include "install/U_Data.h"
+#include "install/settings.h"
+#include "maintenance/catalogue.h"
+#include "platform/crash/error_report.h"
+#include "platform/edb/statement.h"
+#include "platform/gui/application.h"
+#include "platform/win/win32_error.h"
+#include "support/dialog_closer.h"
+
+namespace ledg::test {
+namespace {
+
+using testing_db::make_session;
+using testing_db::pg_env;
+
+// The sample database that run_tests.sh built; each test works on its own copy.
+constexpr const wchar_t* kSample = L"data1999";
+constexpr const wchar_t* kText = L"Üres az adatbázis név ! (prg indulás és útvonal átírás után "
+                                 L"rögtön indítható az Indexelés)";
+
+std::wstring lower(std::wstring s) { return edb::ascii_lower(std::move(s)); }
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string lower_utf8(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+class IndexCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pg_env().present || testing_db::env(L"LEDG_PG_DIR").empty())
+            GTEST_SKIP() << "run through tests/index_check/run_tests.sh";
+        admin = make_session(L"Admin");
+        prefix = L"ledgi" + std::to_wstring(::GetCurrentProcessId());
+        database = prefix + L"_2015";
+        admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
+        admin->run(L"postgres", L"CREATE DATABASE " + database + L" TEMPLATE " + kSample);
+
+        app = std::make_unique<gui::Application>();
+        app->set_title(L"Ledgora frissítés");
+        app->on_exception = [this](std::exception_ptr e) {
+            errors.push_back(win::to_utf8(crash::describe(e)));
+        };
+        window = &app->create<app::TAbl_konv>(std::vector<std::wstring>{});
+        data = std::make_unique<install::TData_Fo>();
+        window->set_data_module(data.get());
+        auto& s = install::settings();
+        s = {};
+        s.current_year = L"2026";
+        s.db_name = prefix + L"_2026";
+        s.server_name = pg_env().host;
+        s.server_port = pg_env().port;
+        s.session_name = data->EDBSession1.SessionName();
+        data->EDBSession1.SetLoginUser(pg_env().user);
+        data->EDBSession1.SetLoginPassword(pg_env().password);
+        data->EDBSession1.SetRemoteHost(pg_env().host);
+        data->EDBSession1.SetRemotePort(pg_env().port);
+        data->EDBSession1.SetCharacterSet(edb::CharacterSet::Unicode);
+        window->utprg.set_text(L"C:\\LEDGPRG\\2015");
+        window->on_show = nullptr;
+        window->show();
+    }
+
+    void TearDown() override {
+        app.reset();
+        data.reset();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        if (admin) admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
+    }
+
+    // The menu entry's click, with an escaping error handed to the error report as the menu's
+    // window procedure does.
+    void run_check() {
+        try {
+            window->Indexellenrzs1.click();
+        } catch (...) {
+            gui::Application::report_exception(std::current_exception());
+        }
+    }
+
+    void sql(const std::wstring& statement) { admin->run(database, statement); }
+    // A program statement (CREATE INDEX ... NO BACKUP FILES), rewritten as the client does.
+    void program_sql(const std::wstring& statement) { sql(edb::rewrite_statement(statement)); }
+
+    // The table's indexes: name (without "<table>.") -> fields joined by ";".
+    std::map<std::wstring, std::wstring> indexes(const std::wstring& db, const std::wstring& table) {
+        auto r = admin->run(
+            db, L"SELECT c.relname, string_agg(a.attname, ';' ORDER BY k.ord) FROM pg_index i "
+                L"JOIN pg_class c ON c.oid = i.indexrelid "
+                L"CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) "
+                L"JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+                L"WHERE i.indrelid = to_regclass(" + edb::quote_literal(lower(table)) +
+                L") AND NOT i.indisprimary GROUP BY c.relname");
+        std::map<std::wstring, std::wstring> result;
+        const std::wstring dot = lower(table) + L".";
+        for (const auto& row : r.rows) {
+            std::wstring name = row[0].value_or(L"");
+            if (name.rfind(dot, 0) == 0) name.erase(0, dot.size());
+            result[name] = row[1].value_or(L"");
+        }
+        return result;
+    }
+
+    // The statements the server logged from here on (see log_since).
+    static std::filesystem::path log_path() {
+        std::wstring dir = testing_db::env(L"LEDG_PG_DIR");
+        std::replace(dir.begin(), dir.end(), L'/', L'\\');
+        return std::filesystem::path(L"Z:" + dir + L"\\server.log");
+    }
+    static std::uintmax_t log_mark() { return std::filesystem::file_size(log_path()); }
+    // Index statements and table checks logged since the mark, in order.
+    static std::vector<std::string> logged_since(std::uintmax_t mark) {
+        std::ifstream in(log_path(), std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(mark));
+        std::vector<std::string> result;
+        for (std::string line; std::getline(in, line);) {
+            std::size_t at = line.find("LOG:  statement: ");
+            if (at != std::string::npos) {
+                at += 17;
+            } else if ((at = line.find("LOG:  execute ")) != std::string::npos) {
+                at = line.find(": ", at + 14);
+                if (at == std::string::npos) continue;
+                at += 2;
+            } else {
+                continue;
+            }
+            std::string statement = line.substr(at);
+            if (!statement.empty() && statement.back() == '\r') statement.pop_back();
+            const std::string low = lower_utf8(statement);
+            if (low.rfind("create index", 0) == 0 || low.rfind("drop index", 0) == 0 ||
+                contains(low, "verifytable") || contains(low, "repairtable"))
+                result.push_back(statement);
+        }
+        return result;
+    }
+    static std::string rewritten(const std::wstring& statement) {
+        return win::to_utf8(edb::rewrite_statement(statement));
+    }
+    static std::vector<std::string> about(const std::vector<std::string>& log,
+                                          const std::string& quoted_table) {
+        std::vector<std::string> result;
+        for (const auto& s : log)
+            if (contains(s, quoted_table)) result.push_back(s);
+        return result;
+    }
+
+    std::unique_ptr<edb::Session> admin;
+    std::wstring prefix, database;
+    std::unique_ptr<gui::Application> app;
+    std::unique_ptr<install::TData_Fo> data;
+    app::TAbl_konv* window = nullptr;
+    std::vector<std::string> errors;
+};
+
+// One run over a database where the catalogue's indexes are missing, wrong, right in another
+// letter case, or cannot be created; then a second run that finds nothing left to do.
+TEST_F(IndexCheckTest, BringsEveryTableToTheCatalogue) {
+    program_sql(L"CREATE INDEX kod on RAKTAR (kod,rkod) NO BACKUP FILES");  // an extra field
+    program_sql(L"CREATE INDEX extra on RAKTAR (megjegyzes) NO BACKUP FILES");  // not listed
+    program_sql(L"CREATE INDEX szsorsz on SZTORNO (tipus,szsorsz) NO BACKUP FILES");  // order
+    program_sql(L"CREATE INDEX sztsorsz on SZTORNO (sztsorsz,tipus) NO BACKUP FILES");
+    // The catalogue writes this one "Megj_datum".
+    program_sql(L"CREATE INDEX megj_datum on KIEGYEN (megj,datum) NO BACKUP FILES");
+    sql(L"DROP TABLE vtsz");                       // a catalogue table the database lacks
+    sql(L"ALTER TABLE termek DROP COLUMN ttt");    // a listed field the table lacks
+    sql(L"CREATE SEQUENCE \"afa.kod\"");           // takes the name of AFA's index kod
+    DialogCloser closer;
+    const auto mark = log_mark();
+
+    run_check();
+
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+    EXPECT_EQ(window->index_check_database, database);
+    EXPECT_EQ(closer.count(), 0u) << win::to_utf8(closer.joined());
+
+    const auto log = logged_since(mark);
+    EXPECT_EQ(about(log, "\"raktar."),
+              (std::vector<std::string>{
+                  rewritten(L"DROP INDEX kod FROM RAKTAR NO BACKUP FILES"),
+                  rewritten(L"CREATE INDEX kod on RAKTAR (kod) NO BACKUP FILES"),
+                  rewritten(L"CREATE INDEX kod_rkod on RAKTAR (kod,rkod) NO BACKUP FILES")}));
+    EXPECT_EQ(about(log, "\"sztorno."),
+              (std::vector<std::string>{
+                  rewritten(L"DROP INDEX szsorsz FROM SZTORNO NO BACKUP FILES"),
+                  rewritten(L"CREATE INDEX szsorsz on SZTORNO (szsorsz,tipus) NO BACKUP FILES")}));
+    EXPECT_EQ(about(log, "\"kiegyen."),
+              (std::vector<std::string>{
+                  rewritten(L"CREATE INDEX szsorsz on KIEGYEN (szsorsz) NO BACKUP FILES"),
+                  rewritten(L"CREATE INDEX datum on KIEGYEN (datum) NO BACKUP FILES")}));
+    EXPECT_TRUE(about(log, "\"vtsz.").empty());
+    for (const auto& s : log) EXPECT_FALSE(contains(lower_utf8(s), "verifytable")) << s;
+
+    // Every listed index is there with its fields, apart from the two that could not be made.
+    for (const auto& row : maintenance::index_catalogue) {
+        const std::wstring table(row.table);
+        if (table == L"VTSZ") continue;
+        const auto have = indexes(database, table);
+        for (const auto& entry : maintenance::parse_index_spec(row.index_spec)) {
+            const bool cannot = (table == L"TERMEK" && entry.name == L"ttt") ||
+                                (table == L"AFA" && entry.name == L"kod");
+            SCOPED_TRACE(win::to_utf8(table + L"." + entry.name));
+            if (cannot) {
+                EXPECT_EQ(have.count(entry.name), 0u);
+            } else {
+                ASSERT_EQ(have.count(entry.name), 1u);
+                EXPECT_EQ(have.at(entry.name), entry.compare_fields);
+            }
+        }
+    }
+    EXPECT_EQ(indexes(database, L"RAKTAR").at(L"extra"), L"megjegyzes");
+    EXPECT_EQ(indexes(database, L"TERMEK").at(L"saj_csop"), L"saj_csop");  // after the failure
+
+    // Nothing is left to do but the two that keep failing.
+    const auto again = log_mark();
+    run_check();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(logged_since(again),
+              (std::vector<std::string>{
+                  rewritten(L"CREATE INDEX kod on AFA (kod) NO BACKUP FILES"),
+                  rewritten(L"CREATE INDEX ttt on TERMEK (ttt) NO BACKUP FILES")}));
+}
+
+// Another user holds the first catalogue table locked for the whole run: ten tries half a second
+// apart, then the lock error ends the run; the caption keeps the table's name, the cursor is
+// back, and once the lock is gone the window runs the check again.
+TEST_F(IndexCheckTest, TableLockedThroughoutEndsTheRunWithTheLockError) {
+    auto locker = make_session(L"Locker");
+    locker->run(database, L"BEGIN");
+    locker->run(database, L"LOCK TABLE ablak IN ACCESS EXCLUSIVE MODE");
+    const auto start = std::chrono::steady_clock::now();
+
+    run_check();
+
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(contains(errors[0], "55P03") || contains(lower_utf8(errors[0]), "lock"))
+        << errors[0];
+    EXPECT_GE(waited, std::chrono::milliseconds(4500));  // nine waits of half a second
+    EXPECT_EQ(window->caption(), L"ABLAK");
+    EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+    EXPECT_TRUE(::IsWindowVisible(window->handle()));
+    EXPECT_TRUE(indexes(database, L"ABLAK").empty());
+    EXPECT_TRUE(indexes(database, L"AFA").empty());  // the run stopped at ABLAK
+
+    locker->run(database, L"ROLLBACK");
+    errors.clear();
+    run_check();
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(indexes(database, L"ABLAK").at(L"faom"), L"felh;ablak;obj;mezo");
+}
+
+// RAKTAR's primary key file was replaced by that of an empty table (run_tests.sh): the index
+// reaches no row although the table has rows. The table is verified and repaired, then given
+// its indexes; no other table is verified.
+TEST_F(IndexCheckTest, DamagedIndexIsVerifiedAndRepaired) {
+    install::settings().db_name = L"ledgd_2026";
+    const auto mark = log_mark();
+
+    run_check();
+
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(window->caption(), L"Kész!");
+    std::vector<std::string> checks;
+    for (const auto& s : logged_since(mark))
+        if (contains(lower_utf8(s), "table(")) checks.push_back(s);
+    EXPECT_EQ(checks, (std::vector<std::string>{"SELECT VerifyTable('RAKTAR')",
+                                                "SELECT RepairTable('RAKTAR')"}));
+    // Through the repaired index every row is reached again.
+    admin->run(L"ledgd_2015", L"SET enable_seqscan = off");
+    admin->run(L"ledgd_2015", L"SET enable_bitmapscan = off");
+    auto through_index = admin->run(L"ledgd_2015", L"SELECT count(*) FROM (SELECT id FROM raktar "
+                                                   L"ORDER BY id) AS r");
+    admin->run(L"ledgd_2015", L"RESET enable_seqscan; RESET enable_bitmapscan");
+    EXPECT_EQ(through_index.rows.at(0).at(0).value_or(L""), L"300");
+    EXPECT_EQ(indexes(L"ledgd_2015", L"RAKTAR").at(L"kod_rkod"), L"kod;rkod");
+}
+
+// No database name in the installation: the message, then the year alone names the database,
+// which the server does not have; the run ends with that error.
+TEST_F(IndexCheckTest, EmptyDatabaseNameShowsTheMessageAndTriesTheYear) {
+    install::settings().db_name.clear();
+    DialogCloser closer;
+
+    run_check();
+
+    EXPECT_NE(closer.joined().find(kText), std::wstring::npos) << win::to_utf8(closer.joined());
+    EXPECT_EQ(window->index_check_database, L"2015");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(contains(errors[0], "2015")) << errors[0];
+    EXPECT_EQ(window->caption(), L"ABLAK");
+    EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+}
+
+// Folder texts that make no database name the server has, or that try to carry a statement:
+// a clear error names the database, nothing is sent to the sample database, no hang.
+TEST_F(IndexCheckTest, BadYearTextEndsWithAClearError) {
+    const wchar_t* folders[] = {L"C:\\LEDGPRG\\2015';DROP TABLE raktar;--",
+                                L"C:\\LEDGPRG\\2015\";DROP DATABASE " L"x;--",
+                                L"C:\\LEDGPRG\\2010old"};
+    for (const wchar_t* folder : folders) {
+        SCOPED_TRACE(win::to_utf8(folder));
+        errors.clear();
+        window->utprg.set_text(folder);
+        const auto mark = log_mark();
+        run_check();
+        ASSERT_EQ(errors.size(), 1u);
+        std::printf("%s\n", errors[0].c_str());
+        EXPECT_TRUE(contains(errors[0], win::to_utf8(window->index_check_database))) << errors[0];
+        EXPECT_EQ(window->caption(), L"ABLAK");
+        EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+        for (const auto& s : logged_since(mark)) EXPECT_FALSE(contains(s, "DROP")) << s;
+    }
+    EXPECT_EQ(admin->run(database, L"SELECT to_regclass('raktar') IS NOT NULL").rows.at(0).at(0),
+              std::optional<std::wstring>(L"1"));
+}
+
+// The server stops taking the program's connections in the middle of a run: the run ends with
+// the connection error in the report instead of hanging, and the cursor is back.
+TEST_F(IndexCheckTest, ServerGoingAwayMidRunEndsWithAnError) {
+    std::thread cut([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        auto killer = make_session(L"Killer");
+        killer->run(L"postgres", L"ALTER DATABASE " + database + L" ALLOW_CONNECTIONS false");
+        killer->run(L"postgres", L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                 L"WHERE datname = " + edb::quote_literal(database));
+    });
+    run_check();
+    cut.join();
+
+    ASSERT_EQ(errors.size(), 1u);
+    std::printf("%s\n", errors[0].c_str());
+    EXPECT_NE(window->caption(), L"Kész!");
+    EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+    EXPECT_TRUE(::IsWindowVisible(window->handle()));
+}
+
+TEST_F(IndexCheckTest, DatabaseOfTheYearInTheFolder) {
+    struct Case {
+        const wchar_t *db_name, *year, *expected;
+    } cases[] = {{L"DATA2026", L"2015", L"DATA2015"},
+                 {L"2026X2026", L"2015", L"2026X2015"},  // the last occurrence
+                 {L"", L"2015", L"2015"},
+                 {L"ledgora", L"2015", L"ledgora"}};  // nothing to replace
+    for (const auto& c : cases)
+        EXPECT_EQ(window->database_elozo(c.db_name, c.year), c.expected) << win::to_utf8(c.db_name);
+}
+
+}  // namespace
+}  // namespace ledg::test

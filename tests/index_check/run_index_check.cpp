@@ -1,0 +1,71 @@
+// Runs the main window's index check ("Index ellenőrzés") once, as the operator's menu click
+// does, on the server named by LEDG_PG_* (scripts/pg-env.sh):
+//   run_index_check PROGRAM_FOLDER DB_NAME
+// e.g. C:\LEDGPRG\2015 data2026 checks data2015. Prints the caption at the end and the error
+// that ended the run, if any; exit code 0 when the run reached "Kész!".
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/U_conv.h"
+#include "install/U_Data.h"
+#include "install/settings.h"
+#include "platform/crash/error_report.h"
+#include "platform/gui/application.h"
+#include "platform/win/win32_error.h"
+
+namespace {
+
+std::wstring env(const wchar_t* name) {
+    const wchar_t* v = _wgetenv(name);
+    return v ? v : L"";
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    using namespace ledg;
+    if (argc != 3 || env(L"LEDG_PG_HOST").empty()) {
+        std::fputs("usage: run_index_check PROGRAM_FOLDER DB_NAME (with LEDG_PG_* set)\n", stderr);
+        return 2;
+    }
+    gui::Application app;
+    app.set_title(L"Ledgora frissítés");
+    std::string error;
+    app.on_exception = [&error](std::exception_ptr e) { error = win::to_utf8(crash::describe(e)); };
+
+    auto& window = app.create<app::TAbl_konv>(std::vector<std::wstring>{});
+    install::TData_Fo data;
+    window.set_data_module(&data);
+    auto& s = install::settings();
+    s.current_year = L"2026";
+    s.db_name = argv[2];
+    s.server_name = env(L"LEDG_PG_HOST");
+    s.server_port = _wtoi(env(L"LEDG_PG_PORT").c_str());
+    s.session_name = data.EDBSession1.SessionName();
+    data.EDBSession1.SetLoginUser(env(L"LEDG_PG_USER"));
+    data.EDBSession1.SetLoginPassword(env(L"LEDG_PG_PASSWORD"));
+    data.EDBSession1.SetRemoteHost(s.server_name);
+    data.EDBSession1.SetRemotePort(s.server_port);
+    data.EDBSession1.SetCharacterSet(edb::CharacterSet::Unicode);
+    window.utprg.set_text(argv[1]);
+    window.show();
+
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        window.Indexellenrzs1Click();
+    } catch (...) {
+        // The menu's window procedure hands the error to the error report the same way.
+        gui::Application::report_exception(std::current_exception());
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("database: %s\ncaption: %s\ntime: %.2f s\n",
+                win::to_utf8(window.index_check_database).c_str(),
+                win::to_utf8(window.caption()).c_str(), seconds);
+    if (!error.empty()) std::printf("error report: %s\n", error.c_str());
+    return window.caption() == L"Kész!" ? 0 : 1;
+}

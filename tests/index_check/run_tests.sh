@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the index check tests against a PostgreSQL server of their own (they switch statement
+# logging on and stop the server to damage an index file, which a shared server must not see):
+# a pristine sample database data1999 built by tools/make_demo_db.py, copied by each test, and
+# ledgd_2015, a copy whose RAKTAR primary key file was replaced by the file of the same index
+# built on an empty copy of the table (what a crash in the middle of a write leaves).
+#   run_tests.sh TEST_EXE [gtest arguments]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+exe=$1
+shift
+source "$root/scripts/pg-env.sh"
+trap 'ledg_pg_stop' EXIT
+
+ledg_pg_psql -d postgres -c "ALTER SYSTEM SET log_statement = 'all'" -c "SELECT pg_reload_conf()" >/dev/null
+PGPASSWORD=$LEDG_PG_PASSWORD python3 "$root/tools/make_demo_db.py" --host "$LEDG_PG_HOST" \
+  --port "$LEDG_PG_PORT" --user "$LEDG_PG_USER" --year 1999 --rows 300 \
+  --template "$LEDG_PG_TEMPLATE" --replace >/dev/null
+
+ledg_pg_psql -d postgres -c "CREATE DATABASE ledgd_2015 TEMPLATE data1999"
+ledg_pg_psql -d ledgd_2015 -c "CREATE TABLE raktar_empty (LIKE raktar INCLUDING ALL)"
+# The primary key index is the table's first index: the one the quick health check reads through.
+paths=$(ledg_pg_psql -d ledgd_2015 -At -c "SELECT pg_relation_filepath(i.indexrelid) FROM pg_index i WHERE i.indisprimary AND i.indrelid IN ('raktar'::regclass, 'raktar_empty'::regclass) ORDER BY i.indrelid = 'raktar'::regclass")
+empty_file=$(echo "$paths" | sed -n 1p)
+full_file=$(echo "$paths" | sed -n 2p)
+ledg_pg_psql -d ledgd_2015 -c "CHECKPOINT"
+cp "$LEDG_PG_DIR/data/$empty_file" "$LEDG_PG_DIR/empty_index"
+ledg_pg_as_postgres "$LEDG_PG_BIN/pg_ctl" -D "$LEDG_PG_DIR/data" -m fast -w stop >/dev/null
+cp "$LEDG_PG_DIR/empty_index" "$LEDG_PG_DIR/data/$full_file"
+chown postgres:postgres "$LEDG_PG_DIR/data/$full_file" 2>/dev/null || true
+ledg_pg_as_postgres "$LEDG_PG_BIN/pg_ctl" -D "$LEDG_PG_DIR/data" -l "$LEDG_PG_DIR/server.log" -w \
+  -o "-c listen_addresses=127.0.0.1 -p $LEDG_PG_PORT -c unix_socket_directories=$LEDG_PG_DIR -c fsync=off" \
+  start >/dev/null
+chmod 755 "$LEDG_PG_DIR"
+chmod 644 "$LEDG_PG_DIR/server.log"
+
+"$root/scripts/wine-run.sh" "$exe" "$@"
