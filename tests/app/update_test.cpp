@@ -3,6 +3,7 @@
 
 #include "app/payload.h"
 #include "platform/checked.h"
+#include "platform/win/handle.h"
 #include "app/main_window_fixture.h"
 #include "support/dialog_closer.h"
 
@@ -155,6 +156,64 @@ TEST_F(UpdateTest, WriteErrorReachesTheErrorReportWithTheCursorRestored) {
     EXPECT_TRUE(::IsWindowVisible(window->handle()));
     EXPECT_EQ(window->checklist_step(), 1);
     EXPECT_FALSE(window->update_completed());
+}
+
+TEST_F(UpdateTest, NetworkFolderEqualToTheProgramFolderIsOneFolder) {
+    install::settings().network_dir = prg;
+    write_file(prg + L"micraecoopenedplu.dll");
+    DialogCloser closer;
+    window->start();
+    EXPECT_TRUE(program_files_in(prg));
+    EXPECT_FALSE(file_exists(prg + L"micraecoopenedplu.dll"));
+    EXPECT_TRUE(window->update_completed());
+}
+
+// A running program holds its executable open: the same failure, and its INI texts stay.
+TEST_F(UpdateTest, ProgramHeldOpenByAnotherUserStopsBeforeAnyChange) {
+    const std::wstring net = folder(L"SHARE\\2026") + L"\\";
+    install::settings().network_dir = net;
+    write_file(net + L"ledgprg.exe", "running");
+    write_file(net + L"ini_data.txt", "old");
+    win::UniqueFile held(::CreateFileW((net + L"ledgprg.exe").c_str(), GENERIC_READ, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    DialogCloser closer;
+    window->start();
+    held.reset();
+    const std::wstring shown = closer.joined();
+    EXPECT_NE(shown.find(L"A hálózati frissítés nem sikerült !"), std::wstring::npos);
+    EXPECT_NE(shown.find(L"Hálózati útvonal: " + net), std::wstring::npos);
+    EXPECT_EQ(size_of(net + L"ini_data.txt"), 3u);
+    EXPECT_FALSE(file_exists(prg + L"ledgprg.exe"));
+    EXPECT_EQ(window->checklist_step(), 0);
+}
+
+// Things in the way of the clean-up and of the TB packages: a "temp" that is a file is left
+// alone, a "LOG" that is a file gets the TB message; the update completes.
+TEST_F(UpdateTest, TempAndLogThatAreFilesDoNotStopTheUpdate) {
+    ::RemoveDirectoryW(log.c_str());
+    write_file(temp / L"LOG", "not a folder");
+    write_file(prg + L"temp", "not a folder");
+    DialogCloser closer;
+    window->start();
+    EXPECT_NE(closer.joined().find(L"Hiba történt a TB állományok telepítése során."), std::wstring::npos);
+    EXPECT_TRUE(program_files_in(prg));
+    EXPECT_EQ(size_of(prg + L"temp"), 12u);
+    EXPECT_TRUE(window->update_completed());
+}
+
+// A program folder beyond what the system takes: the create error, and no partial file.
+TEST_F(UpdateTest, OverlongProgramFolderEndsWithTheCreateError) {
+    const std::wstring deep = prg + std::wstring(250, L'x') + L"\\";
+    install::settings().program_dir = deep;
+    try {
+        window->start();
+        ADD_FAILURE() << "the update went on";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot create file"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(window->update_completed());
+    EXPECT_FALSE(file_exists(deep + L"ini.txt"));
 }
 
 TEST_F(UpdateTest, ChecklistResetAndTheLineCountLimit) {
