@@ -15,7 +15,7 @@
 namespace ledg::ui {
 
 class TAbl_uzen : public gui::Form {
-public:
+  public:
     explicit TAbl_uzen(gui::Component* owner);
 
     gui::Image& Image1;
@@ -38,10 +38,10 @@ public:
     void FormCloseQuery(bool& can_close);
     void Timer1Timer();
 
-private:
+  private:
     std::int32_t ButtonCount = 0;
 
-public:
+  public:
     double fbv = 1.0;
     bool esc_lehet = true;
     std::int8_t gvissza = 0;

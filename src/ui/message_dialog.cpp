@@ -48,9 +48,8 @@ void build(TAbl_uzen& form, const std::wstring& icon, const std::vector<std::wst
 
     if (k < lines.size()) {
         auto& memo = form.create<gui::Memo>(
-            &form, gui::MemoOptions{.read_only = true,
-                                    .word_wrap = true,
-                                    .scroll_bars = gui::ScrollBars::Both});
+            &form, gui::MemoOptions{
+                       .read_only = true, .word_wrap = true, .scroll_bars = gui::ScrollBars::Both});
         // No length limit beyond the system's: long reports are what the memo is for.
         ::SendMessageW(memo.handle(), EM_SETLIMITTEXT, 0, 0);
         memo.set_text(memo_text(lines.begin() + static_cast<std::ptrdiff_t>(k), lines.end()));

@@ -126,8 +126,8 @@ void stretch_bitmap(HBITMAP source, HBITMAP target) {
     win::SelectObject sel_target(target_dc.get(), target);
     ::SetStretchBltMode(target_dc.get(), HALFTONE);
     ::SetBrushOrgEx(target_dc.get(), 0, 0, nullptr);
-    if (!::StretchBlt(target_dc.get(), 0, 0, to.cx, to.cy, source_dc.get(), 0, 0, from.cx,
-                      from.cy, SRCCOPY))
+    if (!::StretchBlt(target_dc.get(), 0, 0, to.cx, to.cy, source_dc.get(), 0, 0, from.cx, from.cy,
+                      SRCCOPY))
         win::throw_last_error(L"StretchBlt");
 }
 

@@ -11,7 +11,7 @@ using ui::message_dialog;
 using ui::TAbl_uzen;
 
 class MessageBadInput : public GuiTest {
-protected:
+  protected:
     std::size_t open_forms() { return app().component_count(); }
 };
 
@@ -22,8 +22,8 @@ TEST_F(MessageBadInput, AHundredThousandCharactersOnOneLine) {
     d.then(when_message_open([](TAbl_uzen& f) { click(inspect(f).buttons.front()->handle()); }));
     const std::size_t before = open_forms();
     try {
-        EXPECT_EQ(message_dialog(L"Cím", L"info", {std::wstring(100000, L'x')}, {L"&OK"}, 1, true, 0),
-                  1);
+        EXPECT_EQ(
+            message_dialog(L"Cím", L"info", {std::wstring(100000, L'x')}, {L"&OK"}, 1, true, 0), 1);
     } catch (const RangeError&) {
         EXPECT_FALSE(d.finished());
     }
@@ -97,7 +97,8 @@ TEST_F(MessageBadInput, NoButtonsButEscAllowed) {
     Driver d(app());
     d.then(when_message_open([](TAbl_uzen& f) {
         EXPECT_TRUE(inspect(f).buttons.empty());
-        EXPECT_EQ(f.client_height(), inspect(f).labels[0]->top() + inspect(f).labels[0]->height() + 2 + 15 + 10);
+        EXPECT_EQ(f.client_height(),
+                  inspect(f).labels[0]->top() + inspect(f).labels[0]->height() + 2 + 15 + 10);
         press_key(VK_ESCAPE);
     }));
     EXPECT_EQ(message_dialog(L"Cím", L"info", {L"Nincs gomb"}, {}, 0, true, 0), 0);
@@ -131,7 +132,8 @@ std::size_t thread_window_count() {
             auto& count = *reinterpret_cast<std::size_t*>(lp);
             ++count;
             ::EnumChildWindows(
-                w, [](HWND, LPARAM l) -> BOOL { return ++*reinterpret_cast<std::size_t*>(l), TRUE; },
+                w,
+                [](HWND, LPARAM l) -> BOOL { return ++*reinterpret_cast<std::size_t*>(l), TRUE; },
                 lp);
             return TRUE;
         },

@@ -13,7 +13,7 @@ using ui::message_dialog;
 using ui::TAbl_uzen;
 
 class MessageDialog96 : public GuiTest {
-protected:
+  protected:
     void SetUp() override {
         GuiTest::SetUp();
         if (gui::screen_dpi() != 96) GTEST_SKIP() << "needs a screen of 96 dots per inch";
@@ -38,7 +38,11 @@ TEST_F(MessageDialog96, ShowInfoLaysOutOneLabelAndTheOkButton) {
     std::wstring text = L"A frissítés sikeresen befejeződött.";
     const SIZE text_size = gui::measure_text(window_font(), text, false);
     const auto result = show_and_inspect(
-        app(), [&] { ui::show_info(text); return std::int8_t{1}; },
+        app(),
+        [&] {
+            ui::show_info(text);
+            return std::int8_t{1};
+        },
         [&](TAbl_uzen& f, const ShownMessage& m) {
             EXPECT_EQ(f.caption(), L"Üzenet");
             EXPECT_DOUBLE_EQ(f.fbv, 1.0);
@@ -111,14 +115,16 @@ TEST_F(MessageDialog96, NoTextPutsTheButtonsAtThirty) {
 TEST_F(MessageDialog96, TwentyBreaksAreOneLabelTwentyOneGoToTheMemo) {
     const SIZE one = gui::measure_text(window_font(), L"Sor 0", false);
     show_and_inspect(
-        app(), [] { return message_dialog(L"Cím", L"info", {lines_text(20)}, {L"&OK"}, 1, true, 0); },
+        app(),
+        [] { return message_dialog(L"Cím", L"info", {lines_text(20)}, {L"&OK"}, 1, true, 0); },
         [&](TAbl_uzen&, const ShownMessage& m) {
             ASSERT_EQ(m.labels.size(), 1u);
             EXPECT_EQ(m.memo, nullptr);
             EXPECT_EQ(m.labels[0]->height(), 21 * one.cy);
         });
     show_and_inspect(
-        app(), [] { return message_dialog(L"Cím", L"info", {lines_text(21)}, {L"&OK"}, 1, true, 0); },
+        app(),
+        [] { return message_dialog(L"Cím", L"info", {lines_text(21)}, {L"&OK"}, 1, true, 0); },
         [](TAbl_uzen&, const ShownMessage& m) {
             EXPECT_TRUE(m.labels.empty());
             ASSERT_NE(m.memo, nullptr);
@@ -165,7 +171,10 @@ TEST_F(MessageDialog96, TwentyOneElementsAreTwentyLabelsAndAMemo) {
 
 TEST_F(MessageDialog96, AnEmptyButtonElementUsesUpItsNumber) {
     const auto result = show_and_inspect(
-        app(), [] { return message_dialog(L"Cím", L"", {L"Szöveg"}, {L"", L"&OK"}, 2, true, 0); },
+        app(),
+        [] {
+            return message_dialog(L"Cím", L"", {L"Szöveg"}, {L"", L"&OK"}, 2, true, 0);
+        },
         [](TAbl_uzen& f, const ShownMessage& m) {
             ASSERT_EQ(m.buttons.size(), 1u);
             EXPECT_EQ(m.buttons[0]->name(), L"Btn2");
@@ -179,7 +188,11 @@ TEST_F(MessageDialog96, ButtonsAreAsWideAsTheirCaptionsAndTheDefaultHasTheFocus)
     const std::wstring longer = L"&Frissítés indítása most";
     const int longer_width = gui::measure_text(window_font(), longer, true).cx + 20;
     const auto result = show_and_inspect(
-        app(), [&] { return message_dialog(L"Cím", L"kerd", {L"Mit tegyek?"}, {L"&Igen", longer, L"&Nem"}, 2, false, 0); },
+        app(),
+        [&] {
+            return message_dialog(L"Cím", L"kerd", {L"Mit tegyek?"}, {L"&Igen", longer, L"&Nem"}, 2,
+                                  false, 0);
+        },
         [&](TAbl_uzen&, const ShownMessage& m) {
             ASSERT_EQ(m.buttons.size(), 3u);
             EXPECT_EQ(m.buttons[0]->width(), 75);
@@ -198,7 +211,10 @@ TEST_F(MessageDialog96, ButtonsAreAsWideAsTheirCaptionsAndTheDefaultHasTheFocus)
 
 TEST_F(MessageDialog96, WithoutDefaultButtonTheWindowHasTheFocus) {
     show_and_inspect(
-        app(), [] { return message_dialog(L"Cím", L"", {L"Szöveg"}, {L"&Igen", L"&Nem"}, 0, true, 0); },
+        app(),
+        [] {
+            return message_dialog(L"Cím", L"", {L"Szöveg"}, {L"&Igen", L"&Nem"}, 0, true, 0);
+        },
         [](TAbl_uzen&, const ShownMessage& m) {
             EXPECT_TRUE(m.form_focused);
             for (auto* b : m.buttons) EXPECT_FALSE(b->focused());

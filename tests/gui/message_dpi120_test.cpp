@@ -15,7 +15,7 @@ using ui::message_dialog;
 using ui::TAbl_uzen;
 
 class MessageDpi120 : public GuiTest {
-protected:
+  protected:
     void SetUp() override {
         GuiTest::SetUp();
         if (gui::screen_dpi() != 120 || ::GetSystemMetrics(SM_CXSCREEN) != 1920 ||
@@ -28,7 +28,11 @@ constexpr double kFactor = ((1080 / 500.0 - 1) / 2.5 + 1) / 1.118033988749895;
 
 TEST_F(MessageDpi120, ShowInfoIsScaledByTheFactor) {
     show_and_inspect(
-        app(), [] { ui::show_info(L"A frissítés sikeresen befejeződött."); return std::int8_t{1}; },
+        app(),
+        [] {
+            ui::show_info(L"A frissítés sikeresen befejeződött.");
+            return std::int8_t{1};
+        },
         [](TAbl_uzen& f, const ShownMessage& m) {
             EXPECT_NEAR(f.fbv, 1.3094, 1e-4);
             EXPECT_DOUBLE_EQ(f.fbv, kFactor);

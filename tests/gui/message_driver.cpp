@@ -21,7 +21,8 @@ void GuiTest::TearDown() {
 }
 
 Driver::Driver(gui::Component& owner)
-    : timer_(owner.create<gui::Timer>(40u)), owner_(owner),
+    : timer_(owner.create<gui::Timer>(40u)),
+      owner_(owner),
       step_started_(std::chrono::steady_clock::now()) {
     timer_.on_timer = [this] { tick(); };
 }
@@ -194,8 +195,9 @@ ShownMessage inspect(ui::TAbl_uzen& form) {
     return shown;
 }
 
-std::int8_t show_and_inspect(gui::Component& owner, const std::function<std::int8_t()>& show,
-                             const std::function<void(ui::TAbl_uzen&, const ShownMessage&)>& check) {
+std::int8_t show_and_inspect(
+    gui::Component& owner, const std::function<std::int8_t()>& show,
+    const std::function<void(ui::TAbl_uzen&, const ShownMessage&)>& check) {
     Driver d(owner);
     d.then(when_message_open([&](ui::TAbl_uzen& form) {
         const ShownMessage shown = inspect(form);

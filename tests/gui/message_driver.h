@@ -26,14 +26,14 @@ namespace ledg::test {
 // One application object per test, with the screen's scale read as at start-up; an exception
 // that leaves an event handler fails the test.
 class GuiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     gui::Application& app() { return *app_; }
 
     std::vector<std::string> handler_errors;
 
-private:
+  private:
     std::unique_ptr<gui::Application> app_;
 };
 
@@ -41,7 +41,7 @@ private:
 using Step = std::function<bool()>;
 
 class Driver {
-public:
+  public:
     explicit Driver(gui::Component& owner);
     ~Driver();
     Driver(const Driver&) = delete;
@@ -54,7 +54,7 @@ public:
     std::function<void()> on_tick;
     bool finished() const { return next_ >= steps_.size(); }
 
-private:
+  private:
     void tick();
     gui::Timer& timer_;
     gui::Component& owner_;
@@ -84,7 +84,8 @@ void click_title_close(HWND window);
 
 // Steps built from the above.
 Step when_message_open(std::function<void(ui::TAbl_uzen&)> act);
-Step when_message_box(const std::wstring& caption, std::function<void(HWND, const std::wstring&)> act);
+Step when_message_box(const std::wstring& caption,
+                      std::function<void(HWND, const std::wstring&)> act);
 
 // What an open message window shows.
 struct ShownMessage {

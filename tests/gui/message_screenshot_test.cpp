@@ -19,7 +19,8 @@ TEST_F(MessageScreenshot, ParameterList) {
     Driver d(app());
     d.then(when_message_open([](ui::TAbl_uzen&) {}))
         .then([&] { return ::GetFileAttributesW(done_file.c_str()) != INVALID_FILE_ATTRIBUTES; })
-        .then(when_message_open([](ui::TAbl_uzen& f) { click(inspect(f).buttons.front()->handle()); }));
+        .then(when_message_open(
+            [](ui::TAbl_uzen& f) { click(inspect(f).buttons.front()->handle()); }));
     ui::show_info(
         L"Lehetséges paraméterek: \r    /?        : ez a súgó \r    /silent   : csendes frissítés");
     EXPECT_TRUE(d.finished());

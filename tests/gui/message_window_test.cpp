@@ -65,8 +65,8 @@ TEST_F(MessageWindow, PicksTheIconByItsExactName) {
     const struct {
         const wchar_t* ikon;
         int index;
-    } cases[] = {{L"stop", 0}, {L"figy", 1}, {L"info", 2}, {L"kerd", 3},
-                 {L"Info", -1}, {L"", -1},   {L"hiba", -1}};
+    } cases[] = {{L"stop", 0},  {L"figy", 1}, {L"info", 2}, {L"kerd", 3},
+                 {L"Info", -1}, {L"", -1},    {L"hiba", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(win::to_utf8(c.ikon));
         auto& form = app().create<TAbl_uzen>();
@@ -100,9 +100,14 @@ TEST_F(MessageWindow, F10PressesTheButtonThatReadsOk) {
         std::vector<std::wstring> buttons;
         int result;  // 0: F10 does nothing
     } cases[] = {
-        {{L"&OK"}, 1},          {{L"O&k"}, 1},         {{L"ok"}, 1},
-        {{L"Mégse", L"&Ok"}, 2}, {{L"OK", L"Mégse", L"o&K"}, 3},  // the last one reading OK
-        {{L"Igen", L"Nem"}, 0}, {{L"&Rendben"}, 0},    {{L"ÓK"}, 0},
+        {{L"&OK"}, 1},
+        {{L"O&k"}, 1},
+        {{L"ok"}, 1},
+        {{L"Mégse", L"&Ok"}, 2},
+        {{L"OK", L"Mégse", L"o&K"}, 3},  // the last one reading OK
+        {{L"Igen", L"Nem"}, 0},
+        {{L"&Rendben"}, 0},
+        {{L"ÓK"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.buttons.front()));
@@ -115,8 +120,8 @@ TEST_F(MessageWindow, F10PressesTheButtonThatReadsOk) {
                 return true;
             });
         }
-        const auto result = ui::message_dialog(L"Kérdés", L"kerd", {L"Mehet?"}, c.buttons, 0,
-                                               true, 0);
+        const auto result =
+            ui::message_dialog(L"Kérdés", L"kerd", {L"Mehet?"}, c.buttons, 0, true, 0);
         EXPECT_EQ(result, c.result);
         EXPECT_TRUE(d.finished());
     }
@@ -128,20 +133,24 @@ TEST_F(MessageWindow, ClosesWithoutAChoiceOnlyWhenAllowed) {
     const struct {
         CloseBy how;
         bool allowed;
-    } cases[] = {{CloseBy::Esc, true},       {CloseBy::AltF4, true},  {CloseBy::TitleBar, true},
-                 {CloseBy::Esc, false},      {CloseBy::AltF4, false}, {CloseBy::TitleBar, false}};
+    } cases[] = {{CloseBy::Esc, true},  {CloseBy::AltF4, true},  {CloseBy::TitleBar, true},
+                 {CloseBy::Esc, false}, {CloseBy::AltF4, false}, {CloseBy::TitleBar, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "how " << static_cast<int>(c.how) << " allowed "
-                                        << c.allowed);
+        SCOPED_TRACE(testing::Message()
+                     << "how " << static_cast<int>(c.how) << " allowed " << c.allowed);
         Driver d(app());
         d.then(when_message_open([&](TAbl_uzen& f) {
             switch (c.how) {
-                case CloseBy::Esc: press_key(VK_ESCAPE); break;
+                case CloseBy::Esc:
+                    press_key(VK_ESCAPE);
+                    break;
                 case CloseBy::AltF4:
                     set_alt_down(true);
                     press_key(VK_F4);
                     break;
-                case CloseBy::TitleBar: click_title_close(f.handle()); break;
+                case CloseBy::TitleBar:
+                    click_title_close(f.handle());
+                    break;
             }
         }));
         if (!c.allowed) {
@@ -188,10 +197,11 @@ TEST_F(MessageWindow, CountdownPressesTheDefaultButton) {
 
 TEST_F(MessageWindow, CountdownWithoutDefaultButtonLeavesTheWindowOpen) {
     Driver d(app());
-    d.then(when_message_box(L"Üzenet", [](HWND box, const std::wstring& text) {
-         EXPECT_EQ(text, L"Kérem válasszon !");
-         ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-     }))
+    d.then(when_message_box(L"Üzenet",
+                            [](HWND box, const std::wstring& text) {
+                                EXPECT_EQ(text, L"Kérem válasszon !");
+                                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                            }))
         .wait(1500ms)
         .then(when_message_open([](TAbl_uzen& f) {
             EXPECT_FALSE(f.Timer1.enabled());
@@ -199,8 +209,8 @@ TEST_F(MessageWindow, CountdownWithoutDefaultButtonLeavesTheWindowOpen) {
             EXPECT_EQ(f.gvissza, 0);
             click(message_button(f, 2)->handle());
         }));
-    const auto result = ui::message_dialog(L"Kérdés", L"kerd", {L"Folytatja?"},
-                                           {L"&Igen", L"&Nem"}, 0, false, 3);
+    const auto result =
+        ui::message_dialog(L"Kérdés", L"kerd", {L"Folytatja?"}, {L"&Igen", L"&Nem"}, 0, false, 3);
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(d.finished());
 }
@@ -215,8 +225,8 @@ TEST_F(MessageWindow, WithoutButtonsARefusedCloseSaysNothing) {
             return true;
         });
     // Closable only by its countdown, which presses button 1 although there is none.
-    const auto result = ui::message_dialog(L"Várjon", L"info", {L"Egy pillanat..."}, {}, 1,
-                                           false, 2);
+    const auto result =
+        ui::message_dialog(L"Várjon", L"info", {L"Egy pillanat..."}, {}, 1, false, 2);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(d.finished());
 }

@@ -16,8 +16,8 @@ TEST(MessageLayout, RoundsHalvesToEven) {
     const struct {
         double value;
         long long rounded;
-    } cases[] = {{12.5, 12}, {13.5, 14}, {18.75, 19}, {55.0, 55}, {0.5, 0}, {1.5, 2},
-                 {2.4999, 2}, {-0.5, 0}, {-1.5, -2}, {6.25, 6}};
+    } cases[] = {{12.5, 12}, {13.5, 14},  {18.75, 19}, {55.0, 55}, {0.5, 0},
+                 {1.5, 2},   {2.4999, 2}, {-0.5, 0},   {-1.5, -2}, {6.25, 6}};
     for (const auto& c : cases) EXPECT_EQ(round_half_even(c.value), c.rounded) << c.value;
 }
 
@@ -35,8 +35,8 @@ TEST(MessageLayout, StartValuesFollowTheScreensScale) {
         bool icon;
         double scale;
         int x, y, r;
-    } cases[] = {{true, 1.0, 44, 15, 10}, {false, 1.0, 10, 15, 10}, {true, 1.25, 55, 19, 12},
-                 {false, 1.25, 12, 19, 12}, {true, 1.5, 66, 22, 15}, {false, 2.0, 20, 30, 20}};
+    } cases[] = {{true, 1.0, 44, 15, 10},   {false, 1.0, 10, 15, 10}, {true, 1.25, 55, 19, 12},
+                 {false, 1.25, 12, 19, 12}, {true, 1.5, 66, 22, 15},  {false, 2.0, 20, 30, 20}};
     for (const auto& c : cases) {
         const TextStart s = text_start(c.icon, c.scale);
         EXPECT_EQ(s.x, c.x);

@@ -7,7 +7,7 @@
 namespace ledg::gui {
 
 class Image : public Control {
-public:
+  public:
     Image(Component* owner, Control* parent);
 
     // The picture; empty until one is set.
@@ -17,10 +17,10 @@ public:
     bool transparent() const { return transparent_; }
     void set_transparent(bool on);
 
-protected:
+  protected:
     void paint(HDC dc, const RECT& area) override;
 
-private:
+  private:
     win::UniqueHbitmap picture_;
     bool transparent_ = false;
 };
