@@ -75,6 +75,11 @@ protected:
             DialogCloser closer(pi.dwProcessId);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
             while (::WaitForSingleObject(pi.hProcess, 100) == WAIT_TIMEOUT) {
+                if (HWND report = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba")) {
+                    // The operator reads the error report and closes the program from it.
+                    for (HWND c = ::GetWindow(report, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+                        if (window_text(c) == L"&Bezárás") ::PostMessageW(c, BM_CLICK, 0, 0);
+                }
                 if (close_after_messages && closer.count() >= close_after_messages) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(500));
                     if (HWND w = ::FindWindowW(nullptr, L"Ledgora+ verzió frissítés - 2026.01.21"))
@@ -131,6 +136,17 @@ TEST_F(SilentUpdate, MissingIniShowsThePathMessageTwiceAndEndsNotCompleted) {
         if (m.find(L"Az útvonal beállítás hibás !") != std::wstring::npos) ++path_messages;
     EXPECT_EQ(path_messages, 2u);
     EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_FALSE(file_exists(prg + L"ini.txt"));
+}
+
+// A server that does not answer: the session's first connection fails quietly, the probe's
+// connection fails again and its error reaches the error report; closing the program from
+// there ends it with code 2 and no update.
+TEST_F(SilentUpdate, UnreachableServerReachesTheErrorReport) {
+    write_file(prg + L"sys.ini", "[SYS]\r\nSERVERNAME=127.0.0.1\r\nSERVERPORT=1\r\nDatabase=" +
+                                     narrow(env(L"LEDG_PG_TEMPLATE")) + "\r\n");
+    const RunResult r = run(L"/silent");
+    EXPECT_EQ(r.exit_code, 2u);
     EXPECT_FALSE(file_exists(prg + L"ini.txt"));
 }
 
