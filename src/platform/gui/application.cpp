@@ -135,7 +135,9 @@ bool Application::route_shortcut(const MSG& msg) {
     ShortCut sc = static_cast<ShortCut>(msg.wParam) & 0xFFu;
     if (::GetKeyState(VK_SHIFT) < 0) sc |= kShift;
     if (::GetKeyState(VK_CONTROL) < 0) sc |= kCtrl;
-    if (::GetKeyState(VK_MENU) < 0) sc |= kAlt;
+    // Alt: the key state, or the context bit of a system key message (also when it was posted).
+    if (::GetKeyState(VK_MENU) < 0 || (msg.message == WM_SYSKEYDOWN && (msg.lParam & (1 << 29))))
+        sc |= kAlt;
     Control* c = nullptr;
     for (HWND w = msg.hwnd; w && !c; w = ::GetParent(w)) c = Control::from_handle(w);
     for (; c; c = c->parent())
