@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -335,7 +334,6 @@ TEST_F(IndexCheckTest, BadYearTextEndsWithAClearError) {
         const auto mark = log_mark();
         run_check();
         ASSERT_EQ(errors.size(), 1u);
-        std::printf("%s\n", errors[0].c_str());
         EXPECT_TRUE(contains(errors[0], win::to_utf8(window->index_check_database))) << errors[0];
         EXPECT_EQ(window->caption(), L"ABLAK");
         EXPECT_EQ(window->cursor(), gui::Cursor::Default);
@@ -359,7 +357,6 @@ TEST_F(IndexCheckTest, ServerGoingAwayMidRunEndsWithAnError) {
     cut.join();
 
     ASSERT_EQ(errors.size(), 1u);
-    std::printf("%s\n", errors[0].c_str());
     EXPECT_NE(window->caption(), L"Kész!");
     EXPECT_EQ(window->cursor(), gui::Cursor::Default);
     EXPECT_TRUE(::IsWindowVisible(window->handle()));

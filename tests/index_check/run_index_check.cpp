@@ -52,6 +52,8 @@ int wmain(int argc, wchar_t** argv) {
     data.EDBSession1.SetRemotePort(s.server_port);
     data.EDBSession1.SetCharacterSet(edb::CharacterSet::Unicode);
     window.utprg.set_text(argv[1]);
+    // The installation is given here: the show handler's locator is not run.
+    window.on_show = nullptr;
     window.show();
 
     const auto start = std::chrono::steady_clock::now();
