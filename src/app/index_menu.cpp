@@ -17,8 +17,9 @@ void TAbl_konv::Indexellenrzs1Click() {
     const std::wstring year_component = install::extract_field(utprg.text(), L'V', L'\\', 1);
     const auto& s = install::settings();
     if (s.db_name.empty())
-        ui::show_info(L"Üres az adatbázis név ! (prg indulás és útvonal átírás után rögtön "
-                      L"indítható az Indexelés)");
+        ui::show_info(
+            L"Üres az adatbázis név ! (prg indulás és útvonal átírás után rögtön "
+            L"indítható az Indexelés)");
     index_check_database = database_elozo(s.db_name, year_component);
     check_all_tables();
 }

@@ -35,8 +35,9 @@ using testing_db::pg_env;
 
 // The sample database that run_tests.sh built; each test works on its own copy.
 constexpr const wchar_t* kSample = L"data1999";
-constexpr const wchar_t* kText = L"Üres az adatbázis név ! (prg indulás és útvonal átírás után "
-                                 L"rögtön indítható az Indexelés)";
+constexpr const wchar_t* kText =
+    L"Üres az adatbázis név ! (prg indulás és útvonal átírás után "
+    L"rögtön indítható az Indexelés)";
 
 std::wstring lower(std::wstring s) { return edb::ascii_lower(std::move(s)); }
 
@@ -50,7 +51,7 @@ std::string lower_utf8(std::string s) {
 }
 
 class IndexCheckTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!pg_env().present || testing_db::env(L"LEDG_PG_DIR").empty())
             GTEST_SKIP() << "run through tests/index_check/run_tests.sh";
@@ -91,7 +92,8 @@ protected:
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
-        if (admin) admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
+        if (admin)
+            admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
     }
 
     // The menu entry's click, with an escaping error handed to the error report as the menu's
@@ -109,14 +111,16 @@ protected:
     void program_sql(const std::wstring& statement) { sql(edb::rewrite_statement(statement)); }
 
     // The table's indexes: name (without "<table>.") -> fields joined by ";".
-    std::map<std::wstring, std::wstring> indexes(const std::wstring& db, const std::wstring& table) {
+    std::map<std::wstring, std::wstring> indexes(const std::wstring& db,
+                                                 const std::wstring& table) {
         auto r = admin->run(
-            db, L"SELECT c.relname, string_agg(a.attname, ';' ORDER BY k.ord) FROM pg_index i "
-                L"JOIN pg_class c ON c.oid = i.indexrelid "
-                L"CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) "
-                L"JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
-                L"WHERE i.indrelid = to_regclass(" + edb::quote_literal(lower(table)) +
-                L") AND NOT i.indisprimary GROUP BY c.relname");
+            db,
+            L"SELECT c.relname, string_agg(a.attname, ';' ORDER BY k.ord) FROM pg_index i "
+            L"JOIN pg_class c ON c.oid = i.indexrelid "
+            L"CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) "
+            L"JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+            L"WHERE i.indrelid = to_regclass(" +
+                edb::quote_literal(lower(table)) + L") AND NOT i.indisprimary GROUP BY c.relname");
         std::map<std::wstring, std::wstring> result;
         const std::wstring dot = lower(table) + L".";
         for (const auto& row : r.rows) {
@@ -181,15 +185,15 @@ protected:
 // One run over a database where the catalogue's indexes are missing, wrong, right in another
 // letter case, or cannot be created; then a second run that finds nothing left to do.
 TEST_F(IndexCheckTest, BringsEveryTableToTheCatalogue) {
-    program_sql(L"CREATE INDEX kod on RAKTAR (kod,rkod) NO BACKUP FILES");  // an extra field
+    program_sql(L"CREATE INDEX kod on RAKTAR (kod,rkod) NO BACKUP FILES");      // an extra field
     program_sql(L"CREATE INDEX extra on RAKTAR (megjegyzes) NO BACKUP FILES");  // not listed
     program_sql(L"CREATE INDEX szsorsz on SZTORNO (tipus,szsorsz) NO BACKUP FILES");  // order
     program_sql(L"CREATE INDEX sztsorsz on SZTORNO (sztsorsz,tipus) NO BACKUP FILES");
     // The catalogue writes this one "Megj_datum".
     program_sql(L"CREATE INDEX megj_datum on KIEGYEN (megj,datum) NO BACKUP FILES");
-    sql(L"DROP TABLE vtsz");                       // a catalogue table the database lacks
-    sql(L"ALTER TABLE termek DROP COLUMN ttt");    // a listed field the table lacks
-    sql(L"CREATE SEQUENCE \"afa.kod\"");           // takes the name of AFA's index kod
+    sql(L"DROP TABLE vtsz");                     // a catalogue table the database lacks
+    sql(L"ALTER TABLE termek DROP COLUMN ttt");  // a listed field the table lacks
+    sql(L"CREATE SEQUENCE \"afa.kod\"");         // takes the name of AFA's index kod
     DialogCloser closer;
     const auto mark = log_mark();
 
@@ -243,10 +247,10 @@ TEST_F(IndexCheckTest, BringsEveryTableToTheCatalogue) {
     run_check();
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(window->caption(), L"Kész!");
-    EXPECT_EQ(logged_since(again),
-              (std::vector<std::string>{
-                  rewritten(L"CREATE INDEX kod on AFA (kod) NO BACKUP FILES"),
-                  rewritten(L"CREATE INDEX ttt on TERMEK (ttt) NO BACKUP FILES")}));
+    EXPECT_EQ(
+        logged_since(again),
+        (std::vector<std::string>{rewritten(L"CREATE INDEX kod on AFA (kod) NO BACKUP FILES"),
+                                  rewritten(L"CREATE INDEX ttt on TERMEK (ttt) NO BACKUP FILES")}));
 }
 
 // Another user holds the first catalogue table locked for the whole run: ten tries half a second
@@ -298,8 +302,9 @@ TEST_F(IndexCheckTest, DamagedIndexIsVerifiedAndRepaired) {
     // Through the repaired index every row is reached again.
     admin->run(L"ledgd_2015", L"SET enable_seqscan = off");
     admin->run(L"ledgd_2015", L"SET enable_bitmapscan = off");
-    auto through_index = admin->run(L"ledgd_2015", L"SELECT count(*) FROM (SELECT id FROM raktar "
-                                                   L"ORDER BY id) AS r");
+    auto through_index = admin->run(L"ledgd_2015",
+                                    L"SELECT count(*) FROM (SELECT id FROM raktar "
+                                    L"ORDER BY id) AS r");
     admin->run(L"ledgd_2015", L"RESET enable_seqscan; RESET enable_bitmapscan");
     EXPECT_EQ(through_index.rows.at(0).at(0).value_or(L""), L"300");
     EXPECT_EQ(indexes(L"ledgd_2015", L"RAKTAR").at(L"kod_rkod"), L"kod;rkod");
@@ -325,7 +330,8 @@ TEST_F(IndexCheckTest, EmptyDatabaseNameShowsTheMessageAndTriesTheYear) {
 // a clear error names the database, nothing is sent to the sample database, no hang.
 TEST_F(IndexCheckTest, BadYearTextEndsWithAClearError) {
     const wchar_t* folders[] = {L"C:\\LEDGPRG\\2015';DROP TABLE raktar;--",
-                                L"C:\\LEDGPRG\\2015\";DROP DATABASE " L"x;--",
+                                L"C:\\LEDGPRG\\2015\";DROP DATABASE "
+                                L"x;--",
                                 L"C:\\LEDGPRG\\2010old"};
     for (const wchar_t* folder : folders) {
         SCOPED_TRACE(win::to_utf8(folder));
@@ -350,8 +356,10 @@ TEST_F(IndexCheckTest, ServerGoingAwayMidRunEndsWithAnError) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         auto killer = make_session(L"Killer");
         killer->run(L"postgres", L"ALTER DATABASE " + database + L" ALLOW_CONNECTIONS false");
-        killer->run(L"postgres", L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                 L"WHERE datname = " + edb::quote_literal(database));
+        killer->run(L"postgres",
+                    L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                    L"WHERE datname = " +
+                        edb::quote_literal(database));
     });
     run_check();
     cut.join();

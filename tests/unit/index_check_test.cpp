@@ -14,11 +14,11 @@ TEST(IndexFields, OnlyTheCaseOfAsciiLettersIsIgnored) {
     } cases[] = {
         {L"kod;rkod", L"kod;rkod", true},
         {L"KOD;Rkod", L"kod;rkod", true},
-        {L"rkod;kod", L"kod;rkod", false},      // another order
-        {L"kod;rkod;x", L"kod;rkod", false},    // an extra field
-        {L"kod", L"kod;rkod", false},           // a field short
-        {L"kod,rkod", L"kod;rkod", false},      // every other character counts
-        {L"kód", L"KÓD", false},                // accented letters are not folded
+        {L"rkod;kod", L"kod;rkod", false},    // another order
+        {L"kod;rkod;x", L"kod;rkod", false},  // an extra field
+        {L"kod", L"kod;rkod", false},         // a field short
+        {L"kod,rkod", L"kod;rkod", false},    // every other character counts
+        {L"kód", L"KÓD", false},              // accented letters are not folded
         {L"", L"", true},
     };
     for (const auto& c : cases)
@@ -30,11 +30,9 @@ TEST(DatabaseOfYear, TheLastCurrentYearIsReplaced) {
     struct Case {
         const wchar_t *db_name, *expected;
     } cases[] = {
-        {L"DATA2026", L"DATA2015"},
-        {L"2026X2026", L"2026X2015"},
-        {L"data2026old", L"data2015old"},
-        {L"", L"2015"},               // the year alone
-        {L"ledgora", L"ledgora"},     // no year in it: the name stays
+        {L"DATA2026", L"DATA2015"},       {L"2026X2026", L"2026X2015"},
+        {L"data2026old", L"data2015old"}, {L"", L"2015"},  // the year alone
+        {L"ledgora", L"ledgora"},                          // no year in it: the name stays
         {L"da2026", L"da2015"},
     };
     for (const auto& c : cases)
