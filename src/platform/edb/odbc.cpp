@@ -55,6 +55,12 @@ Connection::Connection(const Environment& env, const std::wstring& connection_st
     : describe_(describe) {
     check(::SQLAllocHandle(SQL_HANDLE_DBC, env.get(), dbc_.put()), SQL_HANDLE_ENV, env.get(),
           L"ODBC connection");
+    // A server that takes the link and then never answers would keep the program waiting
+    // for ever: the login gets a time limit, after which it fails as an unreachable server.
+    constexpr SQLULEN kLoginTimeoutSeconds = 15;
+    check(::SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                               reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0),
+          SQL_HANDLE_DBC, dbc_.get(), L"ODBC connection");
     std::wstring in = connection_string;
     SQLSMALLINT out_length = 0;
     check(::SQLDriverConnectW(dbc_.get(), nullptr, reinterpret_cast<SQLWCHAR*>(in.data()),
@@ -88,6 +94,33 @@ std::optional<std::wstring> read_text(SQLHSTMT stmt, SQLUSMALLINT column,
         if (rc == SQL_SUCCESS) break;  // SUCCESS_WITH_INFO: truncated, more to read
     }
     return value;
+}
+
+// The ANSI driver knows no wide texts: its values are read as bytes of the link's code page.
+std::optional<std::wstring> read_narrow_text(SQLHSTMT stmt, SQLUSMALLINT column,
+                                             unsigned code_page, const std::wstring& context) {
+    std::string value;
+    char buffer[1024];
+    for (;;) {
+        SQLLEN indicator = 0;
+        SQLRETURN rc = check(::SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer,
+                                          &indicator),
+                             SQL_HANDLE_STMT, stmt, context);
+        if (rc == SQL_NO_DATA) break;
+        if (indicator == SQL_NULL_DATA) return std::nullopt;
+        const size_t capacity = sizeof buffer - 1;
+        value.append(buffer, indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > capacity
+                                 ? capacity
+                                 : static_cast<size_t>(indicator));
+        if (rc == SQL_SUCCESS) break;
+    }
+    if (value.empty()) return std::wstring();
+    const int n = ::MultiByteToWideChar(code_page, 0, value.data(), static_cast<int>(value.size()),
+                                        nullptr, 0);
+    std::wstring text(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(code_page, 0, value.data(), static_cast<int>(value.size()), text.data(),
+                          n);
+    return text;
 }
 
 }  // namespace
@@ -124,7 +157,9 @@ ResultSet Connection::run(const std::wstring& sql, unsigned timeout_seconds) {
         auto& row = result.rows.emplace_back();
         row.reserve(result.columns.size());
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
-            row.push_back(read_text(stmt.get(), c, context));
+            row.push_back(narrow_code_page_
+                              ? read_narrow_text(stmt.get(), c, narrow_code_page_, context)
+                              : read_text(stmt.get(), c, context));
     }
     return result;
 }

@@ -65,9 +65,14 @@ public:
     // statement gives a result set.
     ResultSet run(const std::wstring& sql, unsigned timeout_seconds);
 
+    // Values are read as texts of this code page (the ANSI driver has no wide texts) instead
+    // of wide texts; 0 goes back to wide texts.
+    void SetNarrowCodePage(unsigned code_page) { narrow_code_page_ = code_page; }
+
 private:
     UniqueDbc dbc_;
     std::wstring describe_;
+    unsigned narrow_code_page_ = 0;
 };
 
 }  // namespace ledg::edb::odbc

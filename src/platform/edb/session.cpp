@@ -131,8 +131,10 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
                 *env_, connection_string(database),
                 L"database " + ascii_lower(database) + L" at " + host + L":" +
                     std::to_wstring(remote_port_));
-            if (character_set_ == CharacterSet::Ansi)
+            if (character_set_ == CharacterSet::Ansi) {
                 conn->run(L"SET client_encoding TO 'WIN1250'", 0);
+                conn->SetNarrowCodePage(1250);
+            }
             conn->run(kLockTimeout, 0);
             return conn;
         } catch (const EEDBError& e) {
@@ -148,7 +150,17 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
             bool cont = false;
             std::wstring user = login_user_, password = login_password_;
             if (OnLogin) OnLogin(*this, user, password, cont);
-            if (!cont) throw;
+            if (!cont) {
+                if (e.ErrorCode() == kErrorLogin) throw;
+                // The driver reports a refused login as a failed connection: the program's
+                // code for it is the login's.
+                auto records = e.records();
+                const DiagRecord refused{L"28000", records.front().native, records.front().message};
+                records.insert(records.begin(), refused);
+                throw EEDBError(std::move(records),
+                                L"connecting to database " + ascii_lower(database) + L" at " +
+                                    host + L":" + std::to_wstring(remote_port_));
+            }
             login_user_ = user;
             login_password_ = password;
         }
