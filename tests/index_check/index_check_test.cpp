@@ -352,6 +352,11 @@ TEST_F(IndexCheckTest, BadYearTextEndsWithAClearError) {
 // The server stops taking the program's connections in the middle of a run: the run ends with
 // the connection error in the report instead of hanging, and the cursor is back.
 TEST_F(IndexCheckTest, ServerGoingAwayMidRunEndsWithAnError) {
+    // A table near the end of the catalogue is locked, so the run is still going (waiting for
+    // it) when the server stops taking connections.
+    auto locker = make_session(L"Locker");
+    locker->run(database, L"BEGIN");
+    locker->run(database, L"LOCK TABLE veny IN ACCESS EXCLUSIVE MODE");
     std::thread cut([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         auto killer = make_session(L"Killer");

@@ -88,6 +88,14 @@ void DataSet::Close() {
 }
 
 void DataSet::InternalOpen() {
+    if (reads_rows_when_needed()) {
+        fields_.clear();
+        rows_.clear();
+        current_ = -1;
+        active_ = true;
+        rows_pending_ = first_pending_ = true;
+        return;
+    }
     auto rows = read_rows();
     fields_.clear();
     load(std::move(rows));
@@ -97,13 +105,30 @@ void DataSet::InternalOpen() {
 
 void DataSet::InternalClose() {
     active_ = false;
+    rows_pending_ = first_pending_ = false;
     rows_.clear();
     current_ = -1;
     eof_ = bof_ = true;
 }
 
 void DataSet::InternalRefresh() {
+    if (reads_rows_when_needed()) {
+        rows_pending_ = true;
+        return;
+    }
     load(read_rows());
+}
+
+void DataSet::ensure_rows() const {
+    if (!rows_pending_) return;
+    // The dataset's state changes, not what it stands for: reading is part of looking.
+    auto& self = const_cast<DataSet&>(*this);
+    self.rows_pending_ = false;
+    self.load(self.read_rows());
+    if (self.first_pending_) {
+        self.first_pending_ = false;
+        self.DataSet::InternalFirst();
+    }
 }
 
 void DataSet::load(odbc::ResultSet rows) {
@@ -120,13 +145,24 @@ void DataSet::load(odbc::ResultSet rows) {
         current_ = static_cast<long long>(rows_.size()) - 1;
 }
 
+void DataSet::first_when_read() {
+    if (rows_pending_)
+        first_pending_ = true;
+    else
+        DataSet::InternalFirst();
+}
+
 void DataSet::InternalFirst() {
+    first_pending_ = false;
+    ensure_rows();
     current_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
 }
 
 void DataSet::InternalLast() {
+    first_pending_ = false;
+    ensure_rows();
     current_ = static_cast<long long>(rows_.size()) - 1;
     eof_ = true;
     bof_ = rows_.empty();
@@ -136,6 +172,7 @@ void DataSet::First() { InternalFirst(); }
 void DataSet::Last() { InternalLast(); }
 
 void DataSet::Next() {
+    ensure_rows();
     if (current_ + 1 < static_cast<long long>(rows_.size())) {
         ++current_;
         bof_ = false;
@@ -145,6 +182,7 @@ void DataSet::Next() {
 }
 
 void DataSet::Prior() {
+    ensure_rows();
     if (current_ > 0) {
         --current_;
         eof_ = false;
@@ -153,23 +191,32 @@ void DataSet::Prior() {
     }
 }
 
-long long DataSet::RecordCount() { return active_ ? static_cast<long long>(rows_.size()) : 0; }
+long long DataSet::RecordCount() {
+    ensure_rows();
+    return active_ ? static_cast<long long>(rows_.size()) : 0;
+}
 
-long long DataSet::GetRecNo() { return current_ + 1; }
+long long DataSet::GetRecNo() {
+    ensure_rows();
+    return current_ + 1;
+}
 
 const std::optional<std::wstring>* DataSet::value(size_t field_index) const {
+    ensure_rows();
     if (current_ < 0 || current_ >= static_cast<long long>(rows_.size())) return nullptr;
     const auto& row = rows_[static_cast<size_t>(current_)];
     return field_index < row.size() ? &row[field_index] : nullptr;
 }
 
 Field& DataSet::Fields(size_t index) {
+    ensure_rows();
     if (index >= fields_.size())
         throw EDatabaseError(L"Field index " + std::to_wstring(index) + L" out of range");
     return *fields_[index];
 }
 
 Field* DataSet::DoFindField(const std::wstring& name) {
+    ensure_rows();
     const std::wstring wanted = ascii_lower(name);
     for (auto& f : fields_)
         if (ascii_lower(f->FieldName()) == wanted) return f.get();
@@ -185,6 +232,7 @@ Field& DataSet::FieldByName(const std::wstring& name) {
 
 bool DataSet::Locate(const std::wstring& key_fields, const std::vector<std::wstring>& key_values,
                      LocateOptions options) {
+    ensure_rows();
     std::vector<Field*> keys;
     for (const auto& name : split_fields(key_fields)) keys.push_back(&FieldByName(name));
     if (keys.size() != key_values.size())

@@ -65,10 +65,19 @@ public:
     void Last();
     void Next();
     void Prior();
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
+    bool Eof() const {
+        ensure_rows();
+        return eof_;
+    }
+    bool Bof() const {
+        ensure_rows();
+        return bof_;
+    }
 
-    size_t FieldCount() const { return fields_.size(); }
+    size_t FieldCount() const {
+        ensure_rows();
+        return fields_.size();
+    }
     Field& Fields(size_t index);
     // The dataset's own field lookup, by name without regard to the case of ASCII letters.
     Field* FindField(const std::wstring& name);
@@ -95,6 +104,14 @@ protected:
     virtual Field* DoFindField(const std::wstring& name);
     // The rows that opening or refreshing reads.
     virtual odbc::ResultSet read_rows() = 0;
+    // True: opening and refreshing only mark the rows as out of date, and they are read when a
+    // row, a field or the position is first asked for (a table opened to look at its indexes
+    // or refreshed twice in a row reads its rows once, or never).
+    virtual bool reads_rows_when_needed() const { return false; }
+    // Reads rows marked out of date.
+    void ensure_rows() const;
+    // The cursor to the first row: now, or when rows marked out of date are read.
+    void first_when_read();
 
     Session& session() const;
     void check_inactive(const wchar_t* what) const;
@@ -108,6 +125,8 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     long long current_ = -1;  // index of the current row, -1 for none
+    bool rows_pending_ = false;   // the rows are out of date and read when needed
+    bool first_pending_ = false;  // ... and the cursor then goes to the first row
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<std::vector<std::optional<std::wstring>>> rows_;
 };

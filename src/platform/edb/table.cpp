@@ -135,7 +135,7 @@ long long Table::RecordCount() {
 void Table::Refresh() {
     if (!Active()) return;
     InternalRefresh();
-    DataSet::InternalFirst();
+    first_when_read();
 }
 
 }  // namespace ledg::edb

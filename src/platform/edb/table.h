@@ -37,6 +37,7 @@ public:
 protected:
     void InternalOpen() override;
     odbc::ResultSet read_rows() override;
+    bool reads_rows_when_needed() const override { return true; }
 
 private:
     std::wstring quoted_table() const;
