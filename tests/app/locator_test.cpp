@@ -34,6 +34,8 @@ TEST_F(MainWindowTest, ChoosesTheProgramFolder) {
          L"{PRG}\\LEDGPRG\\2026", L"sys.ini", L"SYS"},
         {"/silent is no folder", L"{PRG}\\LEDGPRG\\2026", {L"/silent"}, true, false,
          L"{PRG}\\LEDGPRG\\2026", L"sys.ini", L"SYS"},
+        {"a file as parameter is no folder", L"{PRG}\\LEDGPRG\\2026", {L"{PRG}\\LEDGPRG\\2026\\sys.ini"},
+         true, false, L"{PRG}\\LEDGPRG\\2026", L"sys.ini", L"SYS"},
         {"an existing folder parameter wins", L"{PRG}\\OTHER\\2026", {L"{PRG}\\LEDGPRG\\2026\\"},
          true, false, L"{PRG}\\LEDGPRG\\2026", L"sys.ini", L"SYS"},
         {"a folder without INI falls back", L"{PRG}\\EMPTY", {}, true, false, L"c:\\ledgprg\\2026",

@@ -63,7 +63,9 @@ protected:
     static std::string narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
     // Runs the updater; after messages answered, closes its main window when it is still open.
-    RunResult run(const std::wstring& args, std::size_t close_after_messages = 0) {
+    RunResult run(const std::wstring& args, std::size_t close_after_messages = 0,
+                  std::chrono::milliseconds close_after = std::chrono::milliseconds(0)) {
+        const auto started = std::chrono::steady_clock::now();
         std::wstring cmd = L"\"" LEDG_BUILD_DIR L"\\src\\javit.exe\" " + args;
         STARTUPINFOW si{};
         si.cb = sizeof si;
@@ -80,7 +82,9 @@ protected:
                     for (HWND c = ::GetWindow(report, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
                         if (window_text(c) == L"&Bezárás") ::PostMessageW(c, BM_CLICK, 0, 0);
                 }
-                if (close_after_messages && closer.count() >= close_after_messages) {
+                const bool time_up = close_after.count() > 0 &&
+                                     std::chrono::steady_clock::now() - started > close_after;
+                if (time_up || (close_after_messages && closer.count() >= close_after_messages)) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(500));
                     if (HWND w = ::FindWindowW(nullptr, L"Ledgora+ verzió frissítés - 2026.01.21"))
                         ::PostMessageW(w, WM_CLOSE, 0, 0);
@@ -136,6 +140,15 @@ TEST_F(SilentUpdate, MissingIniShowsThePathMessageTwiceAndEndsNotCompleted) {
         if (m.find(L"Az útvonal beállítás hibás !") != std::wstring::npos) ++path_messages;
     EXPECT_EQ(path_messages, 2u);
     EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_FALSE(file_exists(prg + L"ini.txt"));
+}
+
+// Only the first parameter counts: "/silent" after another one leaves the window waiting for
+// the operator, who closes it.
+TEST_F(SilentUpdate, SilentAsSecondParameterWaitsForTheOperator) {
+    const RunResult r = run(L"x /silent", 0, std::chrono::milliseconds(4000));
+    EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_TRUE(r.messages.empty());
     EXPECT_FALSE(file_exists(prg + L"ini.txt"));
 }
 
