@@ -34,18 +34,7 @@ void read_registry_cases() {
               L"d");
 }
 
-class DataModuleTest : public DbTest {
-  protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped()) return;
-        auto& s = install::settings();
-        s.server_name = pg_env().host;
-        s.server_port = pg_env().port;
-        s.db_name = database();
-        s.session_name.clear();
-    }
-};
+using DataModuleTest = InstallationDbTest;
 
 // One test for everything that uses the registry key, as test cases run in parallel.
 TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {

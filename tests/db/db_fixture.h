@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "install/settings.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -82,6 +84,21 @@ private:
     static inline std::unique_ptr<edb::Session> session_;
     static inline std::wstring database_;
     static inline int counter_ = 0;
+};
+
+// A DbTest whose installation settings name the test server and database, for the tests of
+// the data module's session.
+class InstallationDbTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        auto& s = install::settings();
+        s.server_name = pg_env().host;
+        s.server_port = pg_env().port;
+        s.db_name = database();
+        s.session_name.clear();
+    }
 };
 
 }  // namespace ledg::testing_db

@@ -58,17 +58,8 @@ int visible_windows() {
     return count;
 }
 
-class OpenSessionLinkTest : public DbTest {
-  protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped()) return;
-        auto& s = install::settings();
-        s.server_name = pg_env().host;
-        s.server_port = pg_env().port;
-        s.db_name = database();
-        s.session_name.clear();
-    }
+class OpenSessionLinkTest : public InstallationDbTest {
+protected:
     static std::string host() { return win::to_utf8(pg_env().host); }
 };
 
