@@ -34,6 +34,9 @@ ledg_init_prefix() {
   "$wine" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1 || "$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
   rm -f "$reg"
   /usr/lib/wine/wineserver -w || true
+  # One server for the whole run: without it, programs started at the same moment (ctest -j)
+  # each start a server of their own, and now and then one of them waits for a long time.
+  /usr/lib/wine/wineserver -p || true
 }
 
 winepath_of() { printf 'Z:%s' "${1//\//\\}"; }
