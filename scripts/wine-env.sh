@@ -34,9 +34,12 @@ ledg_init_prefix() {
   "$wine" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1 || "$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
   rm -f "$reg"
   /usr/lib/wine/wineserver -w || true
-  # One server for the whole run: without it, programs started at the same moment (ctest -j)
-  # each start a server of their own, and now and then one of them waits for a long time.
+  # Wine's server and its background programs (services, explorer) live for the whole run and
+  # are started here with no output attached. Started by a test instead, they would inherit
+  # that test's output pipe and keep it open while other tests run, so CTest would wait for
+  # the test's end for as long as Wine stays busy (seen: 94 s and time-outs for 0.2 s tests).
   /usr/lib/wine/wineserver -p || true
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 winepath_of() { printf 'Z:%s' "${1//\//\\}"; }
