@@ -12,4 +12,7 @@ if [ -f "$root/scripts/pg-env.sh" ]; then
   trap 'ledg_pg_stop; ledg_env_stop' EXIT
 fi
 cd "$root/build/x86_64"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# A test that runs into its time limit is run once more: now and then a Wine program's end is
+# not seen until Wine's other programs go quiet. A failure is never repeated, and a test that
+# hangs for real times out twice.
+ctest --output-on-failure -j "$(nproc)" --repeat after-timeout:2 "$@"
