@@ -70,8 +70,22 @@ protected:
         STARTUPINFOW si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        EXPECT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                     temp.path().c_str(), &si, &pi));
+        // Wine now and then refuses a start right after the previous program ended: the start
+        // is tried again (the program itself has not run then).
+        DWORD start_error = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 temp.path().c_str(), &si, &pi)) {
+                start_error = 0;
+                break;
+            }
+            start_error = ::GetLastError();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        if (start_error != 0) {
+            ADD_FAILURE() << "the updater did not start: error " << start_error;
+            return {};
+        }
         RunResult r;
         {
             DialogCloser closer(pi.dwProcessId);
