@@ -74,12 +74,12 @@ def read_catalogue(path):
     except OSError as e:
         fail(f"cannot read the catalogue {path}: {e.strerror}")
     rows = []
-    for table, spec in ROW_RE.findall(text):
-        spec = spec.lower()
-        if not spec.startswith(".") or not spec.endswith("."):
-            fail(f"{table}: index specification {spec!r} is not in the dotted notation")
+    for table, notation in ROW_RE.findall(text):
+        notation = notation.lower()
+        if not notation.startswith(".") or not notation.endswith("."):
+            fail(f"{table}: index notation {notation!r} is not in the dotted notation")
         entries = []
-        for entry in spec[1:-1].split("."):
+        for entry in notation[1:-1].split("."):
             name, dash, fields = entry.partition("-")
             field_list = fields.split("+")
             if not dash or not all(IDENT_RE.match(n) for n in [name, *field_list]):

@@ -79,7 +79,7 @@ public:
     // walk through the catalogue, and one catalogue row.
     std::wstring database_elozo(const std::wstring& DataBase, const std::wstring& Ev);
     void check_all_tables();
-    void check_catalogue_row(const std::wstring& table, const std::wstring& spec);
+    void check_catalogue_row(const std::wstring& table, const std::wstring& notation);
     // The database the index check works on, set by Indexellenrzs1Click.
     std::wstring index_check_database;
 

@@ -34,12 +34,12 @@ void TAbl_konv::check_all_tables() {
     set_caption(L"Kész!");
 }
 
-void TAbl_konv::check_catalogue_row(const std::wstring& table, const std::wstring& spec) {
+void TAbl_konv::check_catalogue_row(const std::wstring& table, const std::wstring& notation) {
     // The work runs on this thread: paint now so that the operator sees the table's name.
     set_caption(table);
     repaint();
     maintenance::check_table_indexes(install::settings().session_name, index_check_database, table,
-                                     spec);
+                                     notation);
 }
 
 }  // namespace ledg::app

@@ -92,29 +92,29 @@ constexpr bool rows_complete() {
 }
 static_assert(rows_complete());
 
-[[noreturn]] void bad_notation(const std::wstring& spec) {
-    throw std::invalid_argument("Hibás indexleírás: " + win::to_utf8(spec));
+[[noreturn]] void bad_notation(const std::wstring& notation) {
+    throw std::invalid_argument("Hibás indexleírás: " + win::to_utf8(notation));
 }
 
 }  // namespace
 
-IndexSpecReader::IndexSpecReader(std::wstring_view spec) : spec_(spec) {
+IndexNotationReader::IndexNotationReader(std::wstring_view notation) : notation_(notation) {
     // The catalogue is ASCII; only ASCII letters are lowered.
-    for (auto& c : spec_) {
+    for (auto& c : notation_) {
         if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
     }
-    if (!spec_.empty() && spec_[0] != L'.') bad_notation(spec_);
+    if (!notation_.empty() && notation_[0] != L'.') bad_notation(notation_);
 }
 
-std::optional<IndexEntry> IndexSpecReader::next() {
+std::optional<IndexEntry> IndexNotationReader::next() {
     // Used up when at most the closing dot of the last entry is left.
-    if (pos_ + 1 >= spec_.size()) return std::nullopt;
+    if (pos_ + 1 >= notation_.size()) return std::nullopt;
     const std::size_t start = pos_ + 1;
-    const std::size_t dot = spec_.find(L'.', start);
-    if (dot == std::wstring::npos) bad_notation(spec_);
-    const std::wstring_view entry = std::wstring_view(spec_).substr(start, dot - start);
+    const std::size_t dot = notation_.find(L'.', start);
+    if (dot == std::wstring::npos) bad_notation(notation_);
+    const std::wstring_view entry = std::wstring_view(notation_).substr(start, dot - start);
     const std::size_t dash = entry.find(L'-');
-    if (dash == std::wstring_view::npos) bad_notation(spec_);
+    if (dash == std::wstring_view::npos) bad_notation(notation_);
     // Positions counted from the start of the entry, 1-based, in 8 bits.
     checked<std::uint8_t>(dash + 1);
     checked<std::uint8_t>(entry.size() + 1);
@@ -122,7 +122,7 @@ std::optional<IndexEntry> IndexSpecReader::next() {
     IndexEntry result;
     result.name = entry.substr(0, dash);
     result.create_fields = entry.substr(dash + 1);
-    if (result.name.empty() || result.create_fields.empty()) bad_notation(spec_);
+    if (result.name.empty() || result.create_fields.empty()) bad_notation(notation_);
     result.compare_fields = result.create_fields;
     for (std::size_t i = 0; i < result.create_fields.size(); ++i) {
         if (result.create_fields[i] == L'+') {
@@ -134,9 +134,9 @@ std::optional<IndexEntry> IndexSpecReader::next() {
     return result;
 }
 
-std::vector<IndexEntry> parse_index_spec(std::wstring_view spec) {
+std::vector<IndexEntry> parse_index_notation(std::wstring_view notation) {
     std::vector<IndexEntry> entries;
-    IndexSpecReader reader(spec);
+    IndexNotationReader reader(notation);
     while (auto entry = reader.next()) entries.push_back(std::move(*entry));
     return entries;
 }

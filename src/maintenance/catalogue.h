@@ -21,7 +21,7 @@ struct CatalogueRow {
 };
 
 // Walked in this order by the index check. Also read by tools/make_demo_db.py: keep each row
-// in the form {L"TABLE", L".spec."}.
+// in the form {L"TABLE", L".notation."}.
 extern const std::array<CatalogueRow, 67> index_catalogue;
 
 struct IndexEntry {
@@ -33,18 +33,18 @@ struct IndexEntry {
 // Reads a notation text one entry at a time, as the check works through a table: an entry that
 // is too long raises ledg::RangeError only when it is reached. Text that does not follow the
 // notation raises std::invalid_argument when reached.
-class IndexSpecReader {
+class IndexNotationReader {
   public:
-    explicit IndexSpecReader(std::wstring_view spec);
+    explicit IndexNotationReader(std::wstring_view notation);
     // The next entry; empty when the text is used up.
     std::optional<IndexEntry> next();
 
   private:
-    std::wstring spec_;    // lower-cased
+    std::wstring notation_;  // lower-cased
     std::size_t pos_ = 0;  // of the dot that opens the next entry
 };
 
 // Every entry of a notation text, in order.
-std::vector<IndexEntry> parse_index_spec(std::wstring_view spec);
+std::vector<IndexEntry> parse_index_notation(std::wstring_view notation);
 
 }  // namespace ledg::maintenance

@@ -129,7 +129,7 @@ void check_table_indexes(const std::wstring& session_name, const std::wstring& d
     if (quick_health_check(*table) && verify_table(session_name, database_name, table_name, false))
         repair_table(session_name, database_name, table_name);
 
-    IndexSpecReader reader(index_spec);
+    IndexNotationReader reader(index_spec);
     while (std::optional<IndexEntry> entry = reader.next()) {
         open_for_indexes(*table, session_name, database_name, table_name);
         if (const edb::IndexDef* found = find_index(*table, entry->name)) {

@@ -227,7 +227,7 @@ TEST_F(IndexCheckTest, BringsEveryTableToTheCatalogue) {
         const std::wstring table(row.table);
         if (table == L"VTSZ") continue;
         const auto have = indexes(database, table);
-        for (const auto& entry : maintenance::parse_index_spec(row.index_spec)) {
+        for (const auto& entry : maintenance::parse_index_notation(row.index_spec)) {
             const bool cannot = (table == L"TERMEK" && entry.name == L"ttt") ||
                                 (table == L"AFA" && entry.name == L"kod");
             SCOPED_TRACE(win::to_utf8(table + L"." + entry.name));

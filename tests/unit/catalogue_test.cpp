@@ -17,9 +17,9 @@ struct Expected {
     const wchar_t* compare_fields;
 };
 
-void expect_entries(const std::wstring& spec, std::vector<Expected> expected) {
-    SCOPED_TRACE(testing::PrintToString(spec));
-    const auto entries = parse_index_spec(spec);
+void expect_entries(const std::wstring& notation, std::vector<Expected> expected) {
+    SCOPED_TRACE(testing::PrintToString(notation));
+    const auto entries = parse_index_notation(notation);
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].name, expected[i].name) << i;
@@ -28,7 +28,7 @@ void expect_entries(const std::wstring& spec, std::vector<Expected> expected) {
     }
 }
 
-TEST(IndexSpec, ReadsNamesAndFieldListsInOrder) {
+TEST(IndexNotation, ReadsNamesAndFieldListsInOrder) {
     expect_entries(L".kod-kod.", {{L"kod", L"kod", L"kod"}});
     expect_entries(L".kod-kod.kod_rkod-kod+rkod.",
                    {{L"kod", L"kod", L"kod"}, {L"kod_rkod", L"kod,rkod", L"kod;rkod"}});
@@ -45,31 +45,31 @@ TEST(IndexSpec, ReadsNamesAndFieldListsInOrder) {
     expect_entries(L".", {});
 }
 
-TEST(IndexSpec, EntriesUpTo254CharactersFitAndLongerOnesRaiseWhenReached) {
+TEST(IndexNotation, EntriesUpTo254CharactersFitAndLongerOnesRaiseWhenReached) {
     const std::wstring fields_252(252, L'f');  // "i-" + 252 = 254 characters
-    const auto entries = parse_index_spec(L".i-" + fields_252 + L".");
+    const auto entries = parse_index_notation(L".i-" + fields_252 + L".");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].create_fields, fields_252);
 
     // The entry before the long one is still handed out: the check works that far.
-    IndexSpecReader reader(L".kod-kod.i-" + fields_252 + L"f.nev-nev.");
+    IndexNotationReader reader(L".kod-kod.i-" + fields_252 + L"f.nev-nev.");
     ASSERT_TRUE(reader.next());
     EXPECT_THROW(reader.next(), RangeError);
 
     // A hyphen beyond position 255 of the entry.
-    EXPECT_THROW(parse_index_spec(L"." + std::wstring(255, L'n') + L"-kod."), RangeError);
+    EXPECT_THROW(parse_index_notation(L"." + std::wstring(255, L'n') + L"-kod."), RangeError);
 
     // The whole text has no limit: many short entries.
     std::wstring many;
     for (int i = 0; i < 100; ++i) many += L".kod" + std::to_wstring(i) + L"-kod";
-    EXPECT_EQ(parse_index_spec(many + L".").size(), 100u);
+    EXPECT_EQ(parse_index_notation(many + L".").size(), 100u);
 }
 
-TEST(IndexSpec, TextOutsideTheNotationIsRefused) {
-    for (const wchar_t* spec :
+TEST(IndexNotation, TextOutsideTheNotationIsRefused) {
+    for (const wchar_t* notation :
          {L"kod-kod.", L".kod-kod", L".kod.", L"..", L".-kod.", L".kod-.", L".kod-kod.nev"}) {
-        EXPECT_THROW(parse_index_spec(spec), std::invalid_argument)
-            << testing::PrintToString(std::wstring(spec));
+        EXPECT_THROW(parse_index_notation(notation), std::invalid_argument)
+            << testing::PrintToString(std::wstring(notation));
     }
 }
 
@@ -98,7 +98,7 @@ TEST(IndexCatalogue, EveryRowReadsAsIndexEntries) {
     std::size_t multi_field = 0;
     for (const auto& row : index_catalogue) {
         std::set<std::wstring> names;
-        for (const auto& entry : parse_index_spec(row.index_spec)) {
+        for (const auto& entry : parse_index_notation(row.index_spec)) {
             ++entries;
             if (entry.create_fields.find(L',') != std::wstring::npos) ++multi_field;
             EXPECT_TRUE(names.insert(entry.name).second) << "index name twice in a row";
