@@ -12,6 +12,7 @@
 #include "platform/checked.h"
 #include "platform/win/files.h"
 #include "ui/message_dialog.h"
+#include "ui/text_utils.h"
 
 namespace ledg::app {
 
@@ -44,11 +45,6 @@ constexpr wchar_t kNetworkFailure[] =
 constexpr wchar_t kLocalFailure[] =
     L"A saját gépen a frissítés nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\r"
     L"Kérem próbálja újra a hiba elhárítás után.\r\rA program útvonala: ";
-
-std::wstring upper(std::wstring s) {
-    if (!s.empty()) ::CharUpperBuffW(s.data(), static_cast<DWORD>(s.size()));
-    return s;
-}
 
 }  // namespace
 
@@ -93,9 +89,9 @@ void TAbl_konv::start() {
     try {
         Jelol();
         const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
-        writing = log_dir + upper(L"gyse" + s.current_year + L".ZIP");
+        writing = log_dir + ui::upper_case_hungarian(L"gyse" + s.current_year + L".ZIP");
         save_resource(L"gyse" + s.current_year + L"zip", writing);
-        writing = log_dir + upper(L"tcsop.ZIP");
+        writing = log_dir + ui::upper_case_hungarian(L"tcsop.ZIP");
         save_resource(L"tcsopzip", writing);
     } catch (const std::exception&) {
         ui::show_info(L"Hiba történt a TB állományok telepítése során.\r" + writing);

@@ -7,6 +7,7 @@
 #include "install/settings.h"
 #include "maintenance/sql_runner.h"
 #include "platform/win/registry.h"
+#include "platform/win/win32_error.h"
 
 namespace ledg::install {
 
@@ -16,25 +17,9 @@ constexpr const wchar_t* kCredentialKey = L"SOFTWARE\\LedgrDB";
 constexpr const char* kUserKey = "brixot";
 constexpr const char* kPasswordKey = "kavu";
 
-std::wstring from_ansi(const std::string& text) {
-    if (text.empty()) return {};
-    int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
 }  // namespace
 
-std::string to_ansi(const std::wstring& text) {
-    if (text.empty()) return {};
-    int n = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                  0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                          nullptr, nullptr);
-    return out;
-}
+std::string to_ansi(const std::wstring& text) { return win::to_code_page(text, CP_ACP); }
 
 TData_Fo::TData_Fo() : EDBSession1(L"Ledgora") {
     EDBSession1.SetSessionType(edb::SessionType::Remote);
@@ -71,7 +56,7 @@ std::wstring read_registry_string(const std::wstring& root, const std::wstring& 
 
 std::wstring credential_codec(const std::string& direction, const std::string& key,
                               const std::string& data) {
-    return from_ansi(codec_bytes(direction == "be", key, data));
+    return win::from_code_page(codec_bytes(direction == "be", key, data), CP_ACP);
 }
 
 void open_session(TData_Fo& data_module) {
@@ -84,7 +69,7 @@ void open_session(TData_Fo& data_module) {
     const std::wstring password = credential_codec(
         "ki", kPasswordKey,
         to_ansi(read_registry_string(L"HKLM", kCredentialKey, L"Password",
-                                     from_ansi(build::kDefaultPasswordEncoded))));
+                                     win::from_code_page(build::kDefaultPasswordEncoded, CP_ACP))));
 
     if (session.LoginUser() != user) session.SetLoginUser(user);
     if (session.LoginPassword() != password) session.SetLoginPassword(password);

@@ -58,7 +58,7 @@ void rescale_glyphs(gui::Control& control) {
             rescale_image_list(*list);
     for (gui::Control* child : control.controls()) {
         if (auto* button = dynamic_cast<gui::Button*>(child)) {
-            if (button->glyph()) button->replace_glyph(rescale_glyph(button->glyph()));
+            if (button->glyph()) button->set_glyph(rescale_glyph(button->glyph()));
         } else if (child->handle()) {
             rescale_glyphs(*child);
         }

@@ -1,5 +1,7 @@
 #include "platform/edb/odbc.h"
 
+#include "platform/win/win32_error.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -75,52 +77,38 @@ Connection::~Connection() {
 
 namespace {
 
-std::optional<std::wstring> read_text(SQLHSTMT stmt, SQLUSMALLINT column,
-                                      const std::wstring& context) {
-    std::wstring value;
-    wchar_t buffer[512];
+// A column's value in one width: SQL_C_WCHAR into wchar_t, SQL_C_CHAR into char; read in
+// pieces until the driver has given all of it.
+template <typename Char>
+std::optional<std::basic_string<Char>> read_data(SQLHSTMT stmt, SQLUSMALLINT column,
+                                                 SQLSMALLINT c_type, const std::wstring& context) {
+    std::basic_string<Char> value;
+    Char buffer[512];
+    const size_t capacity = std::size(buffer) - 1;  // less the terminating zero
     for (;;) {
         SQLLEN indicator = 0;
-        SQLRETURN rc = check(::SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer,
-                                          &indicator),
+        SQLRETURN rc = check(::SQLGetData(stmt, column, c_type, buffer, sizeof buffer, &indicator),
                              SQL_HANDLE_STMT, stmt, context);
         if (rc == SQL_NO_DATA) break;
         if (indicator == SQL_NULL_DATA) return std::nullopt;
-        const size_t capacity = sizeof buffer / sizeof(wchar_t) - 1;
-        size_t chars = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) / 2 > capacity
-                           ? capacity
-                           : static_cast<size_t>(indicator) / 2;
-        value.append(buffer, chars);
+        const size_t chars = static_cast<size_t>(indicator) / sizeof(Char);
+        value.append(buffer, indicator == SQL_NO_TOTAL || chars > capacity ? capacity : chars);
         if (rc == SQL_SUCCESS) break;  // SUCCESS_WITH_INFO: truncated, more to read
     }
     return value;
 }
 
+std::optional<std::wstring> read_text(SQLHSTMT stmt, SQLUSMALLINT column,
+                                      const std::wstring& context) {
+    return read_data<wchar_t>(stmt, column, SQL_C_WCHAR, context);
+}
+
 // The ANSI driver knows no wide texts: its values are read as bytes of the link's code page.
 std::optional<std::wstring> read_narrow_text(SQLHSTMT stmt, SQLUSMALLINT column,
                                              unsigned code_page, const std::wstring& context) {
-    std::string value;
-    char buffer[1024];
-    for (;;) {
-        SQLLEN indicator = 0;
-        SQLRETURN rc = check(::SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer,
-                                          &indicator),
-                             SQL_HANDLE_STMT, stmt, context);
-        if (rc == SQL_NO_DATA) break;
-        if (indicator == SQL_NULL_DATA) return std::nullopt;
-        const size_t capacity = sizeof buffer - 1;
-        value.append(buffer, indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > capacity
-                                 ? capacity
-                                 : static_cast<size_t>(indicator));
-        if (rc == SQL_SUCCESS) break;
-    }
-    if (value.empty()) return std::wstring();
-    const int n = ::MultiByteToWideChar(code_page, 0, value.data(), static_cast<int>(value.size()),
-                                        nullptr, 0);
-    std::wstring text(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(code_page, 0, value.data(), static_cast<int>(value.size()), text.data(),
-                          n);
-    return text;
+    auto bytes = read_data<char>(stmt, column, SQL_C_CHAR, context);
+    if (!bytes) return std::nullopt;
+    return win::from_code_page(*bytes, code_page);
 }
 
 }  // namespace

@@ -90,23 +90,23 @@ bool is_database_name(const std::wstring& name) {
     return true;
 }
 
-std::wstring quote_identifier(const std::wstring& name) {
-    std::wstring out = L"\"";
-    for (wchar_t c : name) {
-        if (c == L'"') out += L'"';
+namespace {
+
+// The text between two quote marks, each quote mark inside it doubled.
+std::wstring quoted(const std::wstring& text, wchar_t quote) {
+    std::wstring out(1, quote);
+    for (wchar_t c : text) {
+        if (c == quote) out += quote;
         out += c;
     }
-    return out + L"\"";
+    return out + quote;
 }
 
-std::wstring quote_literal(const std::wstring& text) {
-    std::wstring out = L"'";
-    for (wchar_t c : text) {
-        if (c == L'\'') out += L'\'';
-        out += c;
-    }
-    return out + L"'";
-}
+}  // namespace
+
+std::wstring quote_identifier(const std::wstring& name) { return quoted(name, L'"'); }
+
+std::wstring quote_literal(const std::wstring& text) { return quoted(text, L'\''); }
 
 std::wstring server_index_name(const std::wstring& table, const std::wstring& index) {
     return ascii_lower(table) + L"." + ascii_lower(index);

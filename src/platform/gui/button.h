@@ -22,8 +22,6 @@ public:
     HBITMAP glyph() const { return glyph_.get(); }
     // Takes ownership of the bitmap.
     void set_glyph(win::UniqueHbitmap glyph);
-    // Replaces the picture's pixels, keeping the button (scaling).
-    void replace_glyph(win::UniqueHbitmap glyph) { set_glyph(std::move(glyph)); }
 
 protected:
     void command(WORD notification) override;

@@ -55,10 +55,4 @@ void Memo::set_lines(const std::vector<std::wstring>& lines) {
     set_text(t);
 }
 
-void Memo::add_line(const std::wstring& line) {
-    auto l = lines();
-    l.push_back(line);
-    set_lines(l);
-}
-
 }  // namespace ledg::gui

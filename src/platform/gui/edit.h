@@ -32,7 +32,6 @@ public:
     // The lines of the text; the whole text joins them with CR LF.
     std::vector<std::wstring> lines() const;
     void set_lines(const std::vector<std::wstring>& lines);
-    void add_line(const std::wstring& line);
     const MemoOptions& options() const { return options_; }
 
 private:

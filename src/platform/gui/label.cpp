@@ -23,11 +23,6 @@ void Label::set_show_accel_char(bool on) {
     invalidate();
 }
 
-void Label::set_transparent(bool on) {
-    transparent_ = on;
-    invalidate();
-}
-
 void Label::set_alignment(TextAlign alignment) {
     alignment_ = alignment;
     invalidate();

@@ -17,8 +17,6 @@ public:
     void set_auto_size(bool on);
     bool show_accel_char() const { return show_accel_char_; }
     void set_show_accel_char(bool on);
-    bool transparent() const { return transparent_; }
-    void set_transparent(bool on);
     TextAlign alignment() const { return alignment_; }
     void set_alignment(TextAlign alignment);
     void adjust_size();
@@ -30,7 +28,6 @@ protected:
 private:
     bool auto_size_ = true;
     bool show_accel_char_ = true;
-    bool transparent_ = true;
     TextAlign alignment_ = TextAlign::Left;
 };
 

@@ -18,21 +18,22 @@ std::wstring system_message(DWORD code) {
     return text;
 }
 
-std::string to_utf8(const std::wstring& text) {
+std::string to_code_page(const std::wstring& text, unsigned code_page) {
     if (text.empty()) return {};
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                  0, nullptr, nullptr);
+    const int n = ::WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()),
+                                        nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+    ::WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
                           nullptr, nullptr);
     return out;
 }
 
-std::wstring from_utf8(const std::string& text) {
+std::wstring from_code_page(const std::string& text, unsigned code_page) {
     if (text.empty()) return {};
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int n = ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()),
+                                        nullptr, 0);
     std::wstring out(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
     return out;
 }
 

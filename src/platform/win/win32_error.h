@@ -11,9 +11,12 @@ namespace ledg::win {
 // The system's message text for a Win32 error code, without the trailing line break.
 std::wstring system_message(DWORD code);
 
+// UTF-16 <-> the bytes of a code page (CP_ACP: the system's ANSI code page).
+std::string to_code_page(const std::wstring& text, unsigned code_page);
+std::wstring from_code_page(const std::string& text, unsigned code_page);
 // UTF-16 <-> UTF-8 for exception texts (what() is narrow).
-std::string to_utf8(const std::wstring& text);
-std::wstring from_utf8(const std::string& text);
+inline std::string to_utf8(const std::wstring& text) { return to_code_page(text, CP_UTF8); }
+inline std::wstring from_utf8(const std::string& text) { return from_code_page(text, CP_UTF8); }
 
 class Win32Error : public std::runtime_error {
 public:
