@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "app/file_staging.h"
+
 namespace ledg::app {
 
 // The bytes of the named RCDATA resource where the module is mapped (no copy). Names are found
@@ -13,11 +15,12 @@ namespace ledg::app {
 std::span<const std::byte> resource_data(const std::wstring& resource_name);
 
 // Writes the named resource, byte for byte, to file_name (a full path), replacing an existing
-// file; the folder must exist. The file is written beside the target under a temporary name and
-// moved over it only when complete, so a failed write leaves the old file as it was. Raises
+// file; the folder must exist. The file is written beside the target under a temporary name,
+// read back, and moved over it only when complete, so a failed write leaves the old file as it
+// was. Returns the size and SHA-256 of what is on disk. Raises
 // PayloadError: "Resource <name> not found", or "Cannot create file "<path>". <system text>"
 // for every failure to put the file in place (missing folder, read-only or locked target, no
 // access, disk full).
-void save_resource(const std::wstring& resource_name, const std::wstring& file_name);
+FileFacts save_resource(const std::wstring& resource_name, const std::wstring& file_name);
 
 }  // namespace ledg::app

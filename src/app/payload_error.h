@@ -24,4 +24,9 @@ class PayloadError : public std::runtime_error {
     std::wstring text_;
 };
 
+// "Cannot create file "<path>". <the system's text for code>"
+[[noreturn]] inline void throw_create_error(const std::wstring& path, DWORD code) {
+    throw PayloadError(code, L"Cannot create file \"" + path + L"\". " + win::system_message(code));
+}
+
 }  // namespace ledg::app

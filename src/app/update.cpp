@@ -3,10 +3,14 @@
 #include <windows.h>
 
 #include <exception>
+#include <vector>
 
 #include "app/U_conv.h"
+#include "app/file_staging.h"
+#include "app/file_swap.h"
 #include "app/folder_cleanup.h"
 #include "app/payload.h"
+#include "app/program_files.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
 #include "platform/checked.h"
@@ -17,21 +21,6 @@
 namespace ledg::app {
 
 namespace {
-
-struct ProgramFile {
-    const wchar_t* target;
-    const wchar_t* network_resource;
-    const wchar_t* local_resource;
-};
-
-// In the order written.
-constexpr ProgramFile kProgramFiles[] = {
-    {L"ini.txt", L"INITXT", L"initxt"},
-    {L"ini_data.txt", L"INIDATATXT", L"inidatatxt"},
-    {L"ledgprg.exe", L"ledgprg", L"ledgprg"},
-    {L"ledgprg.chm", L"ledgchm", L"ledgchm"},
-    {L"uzem.chm", L"uzemchm", L"uzemchm"},
-};
 
 constexpr const wchar_t* kEreportFiles[] = {
     L"ejel_out.txt", L"ejel_start.cmd",   L"ejelent.ex",     L"ejelent_jo.exe", L"libcurl-4.dll",
@@ -61,19 +50,20 @@ void TAbl_konv::start() {
     const bool network = install::make_folder(s.network_dir, false);
     const std::wstring& target = network ? s.network_dir : s.program_dir;
 
-    // The program goes first: while it cannot be removed (running, read-only), nothing of
-    // the folder is touched, so a failed update never leaves a half-replaced installation.
-    win::delete_file(target + L"ledgprg.exe");
-    if (win::file_exists(target + L"ledgprg.exe")) {
+    // A program that cannot be replaced (running, held open, read-only) is found before
+    // anything of the folder is touched. Windows lets a running program be renamed, so the test
+    // is the open that Windows refuses to a running program, not a rename.
+    if (win::file_exists(target + L"ledgprg.exe") && !can_replace(target + L"ledgprg.exe")) {
         ui::show_info(network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir);
         Jelol_torol();
         return;
     }
-    win::delete_file(target + L"ini.txt");
-    win::delete_file(target + L"ini_data.txt");
-
+    // All five files or none: staged and checked first, then swapped, the old ones put back
+    // when anything fails.
+    std::vector<NewFile> files;
     for (const auto& f : kProgramFiles)
-        save_resource(network ? f.network_resource : f.local_resource, target + f.target);
+        files.push_back({f.target, resource_data(network ? f.network_resource : f.local_resource)});
+    replace_files(target, files);
 
     try {
         if (s.network_dir != s.program_dir && win::file_exists(s.network_dir + kObsoleteLibrary))

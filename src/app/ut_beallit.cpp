@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/U_conv.h"
+#include "app/program_files.h"
 #include "install/U_Data.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
@@ -37,7 +38,8 @@ bool TAbl_konv::ut_beallit(bool init) {
 
     if (init) {
         std::wstring candidate;
-        if (auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"\\Software\\Ledgora+", true, true))
+        if (auto key =
+                win::RegistryKey::open(HKEY_CURRENT_USER, L"\\Software\\Ledgora+", true, true))
             candidate = key->read_string(L"Utvonal");
         if (const auto semicolon = candidate.find(L';'); semicolon != std::wstring::npos) {
             checked<std::uint8_t>(semicolon + 1);
@@ -84,6 +86,12 @@ bool TAbl_konv::ut_beallit(bool init) {
     if (install::make_folder(network_base, false))
         install::make_folder(network_base + s.current_year, true);
     s.network_dir = network_base + s.current_year + L"\\";
+
+    // An update cut off by a kill or a power loss is finished or undone before anything else
+    // uses the program folders.
+    recover_interrupted_update(s.program_dir);
+    if (s.network_dir != s.program_dir && install::make_folder(s.network_dir, false))
+        recover_interrupted_update(s.network_dir);
 
     open_session_when_closed();
     return true;

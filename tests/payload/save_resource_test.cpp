@@ -5,6 +5,8 @@
 #include "app/payload_error.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
+#include "support/file_helpers.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,11 @@
 namespace ledg::app {
 namespace {
 
+using test::folder_entries;
+using test::Holder;
+using test::read_all;
+using test::this_folder;
+
 struct PayloadFile {
     const wchar_t* resource;
     const wchar_t* file;  // in the payload folder, also the name it is written as
@@ -30,84 +37,6 @@ constexpr PayloadFile kPayload[] = {
 };
 
 std::wstring payload_path(const std::wstring& file) { return LEDG_PAYLOAD_FOLDER L"\\" + file; }
-
-std::string read_all(const std::wstring& path) {
-    win::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) win::throw_last_error(L"open " + path);
-    LARGE_INTEGER size{};
-    ::GetFileSizeEx(file.get(), &size);
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
-        win::throw_last_error(L"read " + path);
-    bytes.resize(read);
-    return bytes;
-}
-
-void write_all(const std::wstring& path, const std::string& bytes) {
-    win::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    if (!file ||
-        !::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-        win::throw_last_error(L"write " + path);
-}
-
-std::vector<std::wstring> folder_entries(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    win::UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!find) return names;
-    do {
-        std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (::FindNextFileW(find.get(), &found));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::wstring this_folder() {
-    wchar_t path[MAX_PATH];
-    DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring text(path, n);
-    return text.substr(0, text.find_last_of(L'\\'));
-}
-
-// The helper process: run from exe (it stands for the program when exe sits in the target
-// folder) and, unless held is empty, holding that file open without sharing.
-class Holder {
-  public:
-    Holder(const std::wstring& exe, const std::wstring& held) {
-        static int serial = 0;
-        std::wstring tag =
-            std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
-        ready_.reset(::CreateEventW(nullptr, TRUE, FALSE, (L"ledg_ready_" + tag).c_str()));
-        quit_.reset(::CreateEventW(nullptr, TRUE, FALSE, (L"ledg_quit_" + tag).c_str()));
-        std::wstring command = L"\"" + exe + L"\" \"" + (held.empty() ? L"-" : held) +
-                               L"\" ledg_ready_" + tag + L" ledg_quit_" + tag;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &startup, &info))
-            win::throw_last_error(L"CreateProcess " + exe);
-        ::CloseHandle(info.hThread);
-        process_.reset(info.hProcess);
-        HANDLE waits[] = {ready_.get(), process_.get()};
-        if (::WaitForMultipleObjects(2, waits, FALSE, 30000) != WAIT_OBJECT_0)
-            throw std::runtime_error("the helper process did not get ready");
-    }
-    ~Holder() {
-        ::SetEvent(quit_.get());
-        ::WaitForSingleObject(process_.get(), 30000);
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-
-  private:
-    win::UniqueKernelHandle ready_, quit_, process_;
-};
 
 class SaveResource : public ::testing::Test {
   protected:
@@ -178,7 +107,7 @@ TEST_F(SaveResource, FindsNamesWithoutRegardToCase) {
 
 TEST_F(SaveResource, ReplacesALongerFileAndAnEarlierCopy) {
     const std::wstring target = in_folder(L"ini_data.txt");
-    write_all(target, std::string(100000, 'x'));
+    test::write_file(target, std::string(100000, 'x'));
     save_resource(L"INIDATATXT", target);
     save_resource(L"inidatatxt", target);
     EXPECT_TRUE(read_all(target) == read_all(payload_path(L"ini_data.txt")));
@@ -204,7 +133,7 @@ TEST_F(SaveResource, MissingFolderIsNotCreated) {
 
 TEST_F(SaveResource, ReadOnlyTargetKeepsTheOldFile) {
     const std::wstring target = in_folder(L"uzem.chm");
-    write_all(target, "old help");
+    test::write_file(target, "old help");
     ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
     expect_refused(L"UZEMCHM", target, ERROR_ACCESS_DENIED);
     EXPECT_EQ(read_all(target), "old help");
@@ -212,7 +141,7 @@ TEST_F(SaveResource, ReadOnlyTargetKeepsTheOldFile) {
 
 TEST_F(SaveResource, TargetHeldOpenByAnotherProcessKeepsTheOldFile) {
     const std::wstring target = in_folder(L"ledgprg.chm");
-    write_all(target, "old help, open in a viewer");
+    test::write_file(target, "old help, open in a viewer");
     {
         Holder viewer(this_folder() + L"\\payload_holder.exe", target);
         expect_refused(L"LEDGCHM", target, ERROR_SHARING_VIOLATION);
@@ -243,7 +172,7 @@ TEST(SaveResourceDiskFull, KeepsTheOldFileAndNoPart) {
         total.QuadPart >= resource_data(L"LEDGPRG").size())
         GTEST_SKIP() << "no small disk prepared";
     const std::wstring target = std::wstring(folder) + L"\\ledgprg.exe";
-    write_all(target, "the program of last year");
+    test::write_file(target, "the program of last year");
     const auto before = folder_entries(folder);
     try {
         save_resource(L"LEDGPRG", target);

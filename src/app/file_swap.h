@@ -1,0 +1,58 @@
+// Replacing several files of one folder all or nothing: every new file is staged under a
+// temporary name and checked against its bytes, then the old files are moved aside and the new
+// ones moved in; a failure puts every old file back. A journal in the folder lets the next start
+// finish or undo a replacement that was cut off by a kill or a power loss.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/sha256.h"
+
+namespace ledg::app {
+
+struct NewFile {
+    std::wstring name;  // file name in the folder
+    std::span<const std::byte> bytes;
+};
+
+// What a replacement tells its caller on the way (the update's log; tests step in here).
+class SwapEvents {
+  public:
+    virtual ~SwapEvents() = default;
+    // A new file is on disk under its temporary name, not yet checked.
+    virtual void staged(const std::wstring& /*path*/) {}
+    // Every new file is checked and the journal written: the old files are about to move.
+    virtual void swapping(const std::wstring& /*folder*/) {}
+    // A file renamed while swapping (an old file aside, a new file in).
+    virtual void moved(const std::wstring& /*from*/, const std::wstring& /*to*/) {}
+    // The journal or a side copy removed once every new file is in place.
+    virtual void removed(const std::wstring& /*path*/) {}
+    // After the replacement: a new file in place, with its size and the SHA-256 read back.
+    virtual void replaced(const std::wstring& /*path*/, std::uint64_t /*size*/,
+                          const Sha256Digest& /*sha256*/) {}
+};
+
+// Replaces the files in folder (ending in a backslash), in the order given. Nothing is touched
+// unless every old file can be replaced. Raises the create error of the file (or the temporary,
+// side or journal name) that failed, after every old file was put back and every temporary and
+// side file removed.
+void replace_files(const std::wstring& folder, std::span<const NewFile> files,
+                   SwapEvents* events = nullptr);
+
+enum class Recovery {
+    Nothing,     // no interrupted replacement (leftover temporary files are removed)
+    Completed,   // the new files were all checked: the replacement was finished
+    RolledBack,  // a new file was missing or damaged: every old file was put back
+    Unfinished,  // a file could not be moved now; the journal stays for the next start
+};
+
+// Finishes or undoes a replacement in folder that was cut off, before anything else uses the
+// folder; names are the files the replacement may have touched (for leftovers without a
+// journal). Never raises for a file that cannot be handled: that shows in the result.
+Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names);
+
+}  // namespace ledg::app

@@ -1,0 +1,148 @@
+// An update cut off by a kill, whatever the moment: the next start of the updater, even with /?,
+// leaves one version of the program in the folder and nothing beside it, and a further /silent
+// run the new one.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/file_swap.h"
+#include "app/program_files.h"
+#include "e2e/updater_fixture.h"
+#include "platform/win/win32_error.h"
+#include "support/file_helpers.h"
+
+namespace ledg::test {
+namespace {
+
+class InterruptedUpdate : public SilentUpdate {
+  protected:
+    void SetUp() override {
+        SilentUpdate::SetUp();
+        if (IsSkipped()) return;
+        write_old_program(prg);
+    }
+
+    static std::string old_content(const std::wstring& name) { return "old " + win::to_utf8(name); }
+
+    static void write_old_program(const std::wstring& folder) {
+        for (const auto& f : app::kProgramFiles)
+            write_file(folder + f.target, old_content(f.target));
+    }
+
+    // "old" or "new" when the folder holds one version of every program file and nothing
+    // else; otherwise what is wrong.
+    std::string version() {
+        std::vector<std::wstring> want = {L"sys.ini", L"temp"};
+        for (const auto& f : app::kProgramFiles) want.push_back(f.target);
+        std::sort(want.begin(), want.end());
+        const auto entries = folder_entries(temp / L"LEDGPRG\\2026");
+        if (entries != want) {
+            std::string all = "other files:";
+            for (const auto& e : entries) all.append(" ").append(win::to_utf8(e));
+            return all;
+        }
+        std::size_t old_files = 0, new_files = 0;
+        for (const auto& f : app::kProgramFiles) {
+            const std::string content = read_all(prg + f.target);
+            if (content == old_content(f.target))
+                ++old_files;
+            else if (content ==
+                     read_all(LEDG_BUILD_DIR L"\\resources\\payload\\" + std::wstring(f.target)))
+                ++new_files;
+        }
+        if (old_files == 5) return "old";
+        if (new_files == 5) return "new";
+        return std::to_string(old_files) + " old and " + std::to_string(new_files) + " new";
+    }
+};
+
+// A real /silent run killed when a given file first appears in the program folder: while the
+// files are staged, while the program is staged, when the journal is written, mid-swap.
+TEST_F(InterruptedUpdate, KillAtAnyMomentThenAnyStartLeavesOneVersion) {
+    const wchar_t* moments[] = {L"ini.txt.~tmp", L"ledgprg.exe.~tmp", L"javit.~upd",
+                                L"ledgprg.exe.~old"};
+    for (const wchar_t* moment : moments) {
+        SCOPED_TRACE(win::to_utf8(moment));
+        const auto process = launch(L"/silent");
+        ASSERT_TRUE(process);
+        const std::wstring sign = prg + moment;
+        bool caught = false;
+        while (::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
+            if (::GetFileAttributesW(sign.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                caught = ::TerminateProcess(process.get(), 9) != 0;
+                break;
+            }
+        }
+        ::WaitForSingleObject(process.get(), 30000);
+        std::printf("killed at %s: %s; the folder then: %s\n", win::to_utf8(moment).c_str(),
+                    caught ? "yes" : "missed (the run ended first)", version().c_str());
+
+        const RunResult help = run(L"/?");
+        EXPECT_EQ(help.exit_code, 0u);
+        const std::string after = version();
+        EXPECT_TRUE(after == "old" || after == "new") << after;
+
+        for (const auto& f : app::kProgramFiles) ::DeleteFileW((prg + f.target).c_str());
+        write_old_program(prg);
+    }
+    const RunResult r = run(L"/silent");
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_EQ(version(), "new");
+}
+
+// A replacement cut off after its third rename, as a kill leaves it (the folder copied at that
+// moment of a replacement with small new files): /? finishes it from the journal.
+TEST_F(InterruptedUpdate, StartWithTheParameterListFinishesAnInterruptedSwap) {
+    TempFolder scratch;
+    const std::wstring s = scratch.path() + L"\\";
+    write_old_program(s);
+    std::vector<std::string> contents;
+    std::vector<app::NewFile> files;
+    for (const auto& f : app::kProgramFiles) contents.push_back("new " + win::to_utf8(f.target));
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        files.push_back({app::kProgramFiles[i].target,
+                         std::as_bytes(std::span(contents[i].data(), contents[i].size()))});
+    struct CopyAtThirdMove : app::SwapEvents {
+        std::function<void()> copy;
+        int moves = 0;
+        void moved(const std::wstring&, const std::wstring&) override {
+            if (++moves == 3) copy();
+        }
+    } events;
+    events.copy = [&] {
+        for (const auto& f : app::kProgramFiles) ::DeleteFileW((prg + f.target).c_str());
+        for (const auto& name : folder_entries(scratch.path()))
+            ASSERT_TRUE(::CopyFileW((s + name).c_str(), (prg + name).c_str(), FALSE));
+    };
+    app::replace_files(s, files, &events);
+    ASSERT_TRUE(file_exists(prg + L"javit.~upd"));
+
+    EXPECT_EQ(run(L"/?").exit_code, 0u);
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        EXPECT_EQ(read_all(prg + app::kProgramFiles[i].target), contents[i]);
+    EXPECT_FALSE(file_exists(prg + L"javit.~upd"));
+    EXPECT_FALSE(file_exists(prg + L"ledgprg.exe.~tmp"));
+    EXPECT_FALSE(file_exists(prg + L"ini.txt.~old"));
+
+    EXPECT_EQ(run(L"/silent").exit_code, 0u);
+    EXPECT_EQ(version(), "new");
+}
+
+// Leftovers of an earlier run that no journal explains (a program cut short by an older
+// updater, a side copy, a journal that never got its name): the first run clears them.
+TEST_F(InterruptedUpdate, FirstRunOnAFolderWithLeftoversOfAnEarlierRun) {
+    write_file(prg + L"ledgprg.exe.~tmp", std::string(8 * 1024 * 1024, 'p'));
+    write_file(prg + L"ini.txt.~old", "older ini");
+    write_file(prg + L"javit.~upd.~tmp", "javit swap 1\n");
+    const RunResult r = run(L"/silent");
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_EQ(version(), "new");
+}
+
+}  // namespace
+}  // namespace ledg::test

@@ -1,0 +1,108 @@
+#include "e2e/updater_fixture.h"
+
+#include <shlobj.h>
+
+#include <thread>
+
+#include "install/U_Data.h"
+#include "platform/win/registry.h"
+#include "support/dialog_closer.h"
+
+namespace ledg::test {
+
+std::wstring env(const wchar_t* name) {
+    const wchar_t* v = _wgetenv(name);
+    return v ? v : L"";
+}
+
+void SilentUpdate::SetUp() {
+    if (env(L"LEDG_PG_PORT").empty()) GTEST_SKIP() << "no test server (scripts/pg-env.sh)";
+    prg = temp / L"LEDGPRG\\2026\\";
+    for (const wchar_t* f : {L"LEDGPRG\\2026\\temp", L"DATA", L"LOG"})
+        ::SHCreateDirectoryExW(nullptr, (temp / f).c_str(), nullptr);
+    write_file(prg + L"sys.ini", "[SYS]\r\nDataPath=" + narrow(temp / L"DATA") +
+                                     "\r\nSERVERNAME=" + narrow(env(L"LEDG_PG_HOST")) +
+                                     "\r\nSERVERPORT=" + narrow(env(L"LEDG_PG_PORT")) +
+                                     "\r\nDatabase=" + narrow(env(L"LEDG_PG_TEMPLATE")) + "\r\n");
+    write_file(prg + L"ledgprg.exe", "old");
+    write_file(prg + L"temp\\a.tmp");
+    auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true);
+    key->write_string(L"Utvonal", temp / L"LEDGPRG\\;");
+    // The database login of the installation, stored encoded as the program reads it.
+    auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
+    db->write_string(L"Username", install::credential_codec(
+                                      "be", "brixot", install::to_ansi(env(L"LEDG_PG_USER"))));
+    db->write_string(L"Password", install::credential_codec(
+                                      "be", "kavu", install::to_ansi(env(L"LEDG_PG_PASSWORD"))));
+}
+
+void SilentUpdate::TearDown() {
+    if (auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, false))
+        key->delete_value(L"Utvonal");
+    if (auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, false)) {
+        db->delete_value(L"Username");
+        db->delete_value(L"Password");
+    }
+}
+
+win::UniqueKernelHandle SilentUpdate::launch(const std::wstring& args) {
+    std::wstring cmd = L"\"" LEDG_BUILD_DIR L"\\src\\javit.exe\" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // Wine now and then refuses a start right after the previous program ended: the start is
+    // tried again (the program itself has not run then).
+    DWORD start_error = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             temp.path().c_str(), &si, &pi)) {
+            ::CloseHandle(pi.hThread);
+            return win::UniqueKernelHandle(pi.hProcess);
+        }
+        start_error = ::GetLastError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ADD_FAILURE() << "the updater did not start: error " << start_error;
+    return {};
+}
+
+RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_messages,
+                            std::chrono::milliseconds close_after) {
+    const auto started = std::chrono::steady_clock::now();
+    const win::UniqueKernelHandle process = launch(args);
+    if (!process) return {};
+    RunResult r;
+    {
+        DialogCloser closer(::GetProcessId(process.get()));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (::WaitForSingleObject(process.get(), 100) == WAIT_TIMEOUT) {
+            if (HWND report = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba")) {
+                // The operator reads the error report and closes the program from it.
+                for (HWND c = ::GetWindow(report, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+                    if (window_text(c) == L"&Bezárás") ::PostMessageW(c, BM_CLICK, 0, 0);
+            }
+            const bool time_up =
+                close_after.count() > 0 && std::chrono::steady_clock::now() - started > close_after;
+            if (time_up || (close_after_messages && closer.count() >= close_after_messages)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                if (HWND w = ::FindWindowW(nullptr, L"Ledgora+ verzió frissítés - 2026.01.21"))
+                    ::PostMessageW(w, WM_CLOSE, 0, 0);
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the updater did not end";
+                ::TerminateProcess(process.get(), 99);
+            }
+        }
+        r.messages = closer.messages();
+    }
+    ::GetExitCodeProcess(process.get(), &r.exit_code);
+    return r;
+}
+
+bool SilentUpdate::shown(const RunResult& r, const std::wstring& text) {
+    for (const auto& m : r.messages)
+        if (m.find(text) != std::wstring::npos) return true;
+    return false;
+}
+
+}  // namespace ledg::test

@@ -1,0 +1,44 @@
+// The updater as scripts run it: the real program in a sample installation, with the test run's
+// PostgreSQL as the installation's server; messages are answered as an operator would.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/handle.h"
+#include "support/temp_folder.h"
+
+namespace ledg::test {
+
+std::wstring env(const wchar_t* name);
+
+struct RunResult {
+    DWORD exit_code = 0;
+    std::vector<std::wstring> messages;
+};
+
+class SilentUpdate : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static std::string narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+    // Starts the updater with args in the test folder; the process handle.
+    win::UniqueKernelHandle launch(const std::wstring& args);
+    // Runs the updater; after messages answered, closes its main window when it is still open.
+    RunResult run(const std::wstring& args, std::size_t close_after_messages = 0,
+                  std::chrono::milliseconds close_after = std::chrono::milliseconds(0));
+
+    static bool shown(const RunResult& r, const std::wstring& text);
+
+    TempFolder temp;
+    std::wstring prg;  // the program folder, with a backslash
+};
+
+}  // namespace ledg::test
