@@ -67,34 +67,6 @@ int main(int argc, char** argv) {
         const auto buffered = memory();
         ::DeleteFileW(target.c_str());
 
-        // All seven files, written from the resources and copied by the system from files of
-        // the same bytes on disk, into the same folder, in turns.
-        const wchar_t* names[] = {L"INITXT", L"INIDATATXT", L"LEDGPRG", L"LEDGCHM",
-                                  L"UZEMCHM", L"GYSE2026ZIP", L"TCSOPZIP"};
-        size_t all_bytes = 0;
-        for (const wchar_t* n : names) {
-            all_bytes += ledg::app::resource_data(n).size();
-            ledg::app::save_resource(n, folder + L"bench_src_" + n);
-        }
-        std::vector<double> save_all, copy_all;
-        for (int i = 0; i < runs; ++i) {
-            auto t0 = std::chrono::steady_clock::now();
-            for (const wchar_t* n : names) ledg::app::save_resource(n, folder + L"bench_dst_" + n);
-            auto t1 = std::chrono::steady_clock::now();
-            for (const wchar_t* n : names)
-                ::CopyFileW((folder + L"bench_src_" + n).c_str(), (folder + L"bench_cpy_" + n).c_str(), FALSE);
-            auto t2 = std::chrono::steady_clock::now();
-            save_all.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            copy_all.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-        }
-        for (const wchar_t* n : names)
-            for (const wchar_t* kind : {L"bench_src_", L"bench_dst_", L"bench_cpy_"})
-                ::DeleteFileW((folder + kind + n).c_str());
-        std::sort(save_all.begin(), save_all.end());
-        std::sort(copy_all.begin(), copy_all.end());
-        const double save_median = save_all[save_all.size() / 2];
-        const double copy_median = copy_all[copy_all.size() / 2];
-
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted[sorted.size() / 2];
@@ -118,11 +90,6 @@ int main(int argc, char** argv) {
             mib(buffered.PeakWorkingSetSize),
             mib(buffered.PeakWorkingSetSize - start.WorkingSetSize),
             mib(buffered.PeakPagefileUsage));
-        std::printf(
-            "all seven files (%.1f MiB), %d turns: save_resource median %.1f ms (%.0f MiB/s), "
-            "CopyFileW median %.1f ms (%.0f MiB/s); ratio save/copy %.2f\n",
-            mib(all_bytes), runs, save_median, mib(all_bytes) / save_median * 1000, copy_median,
-            mib(all_bytes) / copy_median * 1000, save_median / copy_median);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -56,7 +56,8 @@ TAbl_konv::TAbl_konv(gui::Component* owner, std::vector<std::wstring> params)
       JvBrowseForFolderDialog1(create<gui::BrowseForFolderDialog>()),
       PopupMenu1(create<gui::PopupMenu>()),
       Frissts1(add_item(PopupMenu1, L"Frissts1", L"Frissítés", gui::shortcut(VK_F10))),
-      Kzlnyadatokbetltse1(add_item(PopupMenu1, L"Kzlnyadatokbetltse1", L"Közlöny adatok betöltése")),
+      Kzlnyadatokbetltse1(
+          add_item(PopupMenu1, L"Kzlnyadatokbetltse1", L"Közlöny adatok betöltése")),
       Indexellenrzs1(add_item(PopupMenu1, L"Indexellenrzs1", L"Index ellenőrzés")),
       N1(add_item(PopupMenu1, L"N1", L"-")),
       Kilps1(add_item(PopupMenu1, L"Kilps1", L"Kilépés", gui::shortcut(VK_ESCAPE))),
@@ -160,7 +161,8 @@ void TAbl_konv::bStartClick() {
 }
 
 void TAbl_konv::BitBtn2Click() {
-    if (JvBrowseForFolderDialog1.execute(handle())) utprg.set_text(JvBrowseForFolderDialog1.directory());
+    if (JvBrowseForFolderDialog1.execute(handle()))
+        utprg.set_text(JvBrowseForFolderDialog1.directory());
 }
 
 void TAbl_konv::PopupMenu1Popup() {
@@ -169,7 +171,9 @@ void TAbl_konv::PopupMenu1Popup() {
     Indexellenrzs1.visible = year >= L"2010" && year <= L"2018";
 }
 
-void TAbl_konv::Kzlnyadatokbetltse1Click() { Kzlnyadatokbetltse1.checked = !Kzlnyadatokbetltse1.checked; }
+void TAbl_konv::Kzlnyadatokbetltse1Click() {
+    Kzlnyadatokbetltse1.checked = !Kzlnyadatokbetltse1.checked;
+}
 
 void TAbl_konv::Kilps1Click() { close(); }
 

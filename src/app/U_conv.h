@@ -26,7 +26,7 @@ namespace ledg::app {
 void set_format_settings();
 
 class TAbl_konv : public gui::Form {
-public:
+  public:
     // params: the command-line parameters after the program's name.
     TAbl_konv(gui::Component* owner, std::vector<std::wstring> params);
 
@@ -89,7 +89,7 @@ public:
     bool update_completed() const { return update_completed_; }
     bool help_shown() const { return help_shown_; }
 
-private:
+  private:
     void open_session_when_closed();
     void remove_ereport_files();
 

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <vector>
 
 #include "app/payload_error.h"
+#include "app/staging_checker.h"
 #include "platform/checked.h"
 #include "platform/win/handle.h"
 
@@ -13,7 +13,7 @@ namespace ledg::app {
 
 namespace {
 
-// Read back in pieces: memory stays small whatever the file's size.
+// Read in pieces: memory stays small whatever the file's size.
 constexpr DWORD kReadPiece = 256 * 1024;
 
 DWORD replace_refusal(const std::wstring& path) {
@@ -29,24 +29,6 @@ DWORD replace_refusal(const std::wstring& path) {
     return probe ? ERROR_SUCCESS : ::GetLastError();
 }
 
-// Reads an open file to its end in pieces, giving each to take; the error code of a failed
-// read, else ERROR_SUCCESS.
-template <typename Take>
-DWORD read_to_end(HANDLE file, Take&& take) {
-    std::vector<std::byte> piece(kReadPiece);
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file, piece.data(), kReadPiece, &got, nullptr)) return ::GetLastError();
-        if (got == 0) return ERROR_SUCCESS;
-        take(std::span<const std::byte>(piece.data(), got));
-    }
-}
-
-win::UniqueFile open_for_reading(const std::wstring& path) {
-    return win::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-}
-
 }  // namespace
 
 void check_replaceable(const std::wstring& path) {
@@ -56,50 +38,69 @@ void check_replaceable(const std::wstring& path) {
 
 bool can_replace(const std::wstring& path) { return replace_refusal(path) == ERROR_SUCCESS; }
 
-void stage_file(const std::wstring& target, const std::wstring& staged,
-                std::span<const std::byte> bytes) {
-    win::UniqueFile file(::CreateFileW(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw_create_error(target, ::GetLastError());
-    DWORD code = ERROR_SUCCESS;
-    // One write straight from the caller's bytes (the mapped resource): no buffer in between.
-    DWORD written = 0;
-    if (!::WriteFile(file.get(), bytes.data(), checked<DWORD>(bytes.size()), &written, nullptr) ||
-        !::FlushFileBuffers(file.get()))
-        code = ::GetLastError();
-    else if (written != bytes.size())
-        code = ERROR_HANDLE_DISK_FULL;
-    if (code == ERROR_SUCCESS) return;
-    // A part of the file is worth nothing: it goes (the name was free or ours before).
-    file.reset();
-    ::DeleteFileW(staged.c_str());
-    throw_create_error(target, code);
+std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
+                                      const std::function<void(const std::wstring&)>& written) {
+    StagingChecker checker(files);
+    // Every file is written before any is flushed: the system can then take the writes to the
+    // disk together, and the check reads the files back while the disk works.
+    std::vector<win::UniqueFile> open(files.size());
+    std::vector<bool> created(files.size());
+    try {
+        for (std::size_t i = 0; i < files.size() && !checker.failed(); ++i) {
+            const Staging& f = files[i];
+            // Shared for reading (the check reads the file back) and writing.
+            open[i].reset(::CreateFileW(f.staged.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!open[i]) throw_create_error(f.target, ::GetLastError());
+            created[i] = true;
+            // One write straight from the caller's bytes (the mapped resource): no buffer.
+            DWORD count = 0;
+            if (!::WriteFile(open[i].get(), f.bytes.data(), checked<DWORD>(f.bytes.size()), &count,
+                             nullptr))
+                throw_create_error(f.target, ::GetLastError());
+            if (count != f.bytes.size()) throw_create_error(f.target, ERROR_HANDLE_DISK_FULL);
+            if (written) written(f.staged);
+            checker.written(i);
+        }
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (open[i] && !::FlushFileBuffers(open[i].get()))
+                throw_create_error(files[i].target, ::GetLastError());
+            open[i].reset();
+        }
+        return checker.digests();
+    } catch (...) {
+        // Staged files are worth nothing once one failed: they go (their names were free or
+        // ours before).
+        open.clear();
+        checker.stop();
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (created[i]) ::DeleteFileW(files[i].staged.c_str());
+        throw;
+    }
 }
 
-Sha256Digest verify_staged(const std::wstring& target, const std::wstring& staged,
-                           std::span<const std::byte> bytes) {
-    win::UniqueFile file = open_for_reading(staged);
-    if (!file) throw_create_error(target, ::GetLastError());
-    Sha256 hash;
-    std::size_t at = 0;
-    bool same = true;
-    const DWORD code = read_to_end(file.get(), [&](std::span<const std::byte> piece) {
-        same = same && piece.size() <= bytes.size() - at &&
-               std::memcmp(piece.data(), bytes.data() + at, piece.size()) == 0;
-        hash.update(piece);
-        at += piece.size();
-    });
-    if (code != ERROR_SUCCESS) throw_create_error(target, code);
-    if (!same || at != bytes.size()) throw_create_error(target, ERROR_FILE_CORRUPT);
-    return hash.finish();
+std::uint32_t read_pieces(const std::wstring& path,
+                          const std::function<void(std::span<const std::byte>)>& take) {
+    // Shared for writing too: a staged file is read back while its writer flushes it.
+    win::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return ::GetLastError();
+    std::vector<std::byte> piece(kReadPiece);
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), piece.data(), kReadPiece, &got, nullptr))
+            return ::GetLastError();
+        if (got == 0) return ERROR_SUCCESS;
+        take(std::span<const std::byte>(piece.data(), got));
+    }
 }
 
 std::optional<FileFacts> file_facts(const std::wstring& path) {
-    win::UniqueFile file = open_for_reading(path);
-    if (!file) return std::nullopt;
     Sha256 hash;
     FileFacts facts;
-    const DWORD code = read_to_end(file.get(), [&](std::span<const std::byte> piece) {
+    const DWORD code = read_pieces(path, [&](std::span<const std::byte> piece) {
         hash.update(piece);
         facts.size += piece.size();
     });

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/sha256.h"
 
@@ -26,15 +28,25 @@ void check_replaceable(const std::wstring& path);
 // The same test as a Boolean, for a file that exists.
 bool can_replace(const std::wstring& path);
 
-// Writes bytes to staged (created or truncated) and flushes them to the disk. Failures raise
-// the create error of target, the file that the operator knows.
-void stage_file(const std::wstring& target, const std::wstring& staged,
-                std::span<const std::byte> bytes);
+// One file to stage: its bytes go to staged, the temporary name beside target.
+struct Staging {
+    std::wstring target;
+    std::wstring staged;
+    std::span<const std::byte> bytes;
+};
 
-// Reads staged back from the disk and compares it with bytes; returns the SHA-256 of what is on
-// disk. A difference raises the create error of target (ERROR_FILE_CORRUPT).
-Sha256Digest verify_staged(const std::wstring& target, const std::wstring& staged,
-                           std::span<const std::byte> bytes);
+// Writes each file to its staged name (created or truncated) and flushes it to the disk; each
+// is read back and compared with its bytes (on a second thread while the disk works, for large
+// files). Returns the SHA-256 of each file as read back. written is called after each write,
+// before the file is read back. A failure raises the create error of the file's target (a
+// difference: ERROR_FILE_CORRUPT) after every staged file of the call was removed.
+std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
+                                      const std::function<void(const std::wstring&)>& written = {});
+
+// Reads a file to its end in pieces of a quarter MiB, giving each to take; the Win32 code of a
+// failed open or read, else 0.
+std::uint32_t read_pieces(const std::wstring& path,
+                          const std::function<void(std::span<const std::byte>)>& take);
 
 struct FileFacts {
     std::uint64_t size = 0;

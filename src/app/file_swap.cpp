@@ -43,7 +43,8 @@ void write_journal(const std::wstring& folder, const Journal& journal) {
     const std::wstring path = folder + kJournalName;
     const std::wstring temp = path + kStagedSuffix;
     const std::string text = format_journal(journal);
-    stage_file(path, temp, std::as_bytes(std::span(text.data(), text.size())));
+    const Staging file{path, temp, std::as_bytes(std::span(text.data(), text.size()))};
+    stage_files(std::span(&file, 1));
     if (const DWORD code = move(temp, path, true); code != ERROR_SUCCESS) {
         ::DeleteFileW(temp.c_str());
         throw_create_error(path, code);
@@ -163,15 +164,15 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
 
     bool swap_started = false;
     try {
+        std::vector<Staging> staging;
         for (const auto& f : files) {
             const Names n(folder, f.name);
-            stage_file(n.target, n.staged, f.bytes);
-            if (events) events->staged(n.staged);
+            staging.push_back({n.target, n.staged, f.bytes});
         }
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const Names n(folder, files[i].name);
-            journal.entries[i].sha256 = verify_staged(n.target, n.staged, files[i].bytes);
-        }
+        const auto digests = stage_files(staging, [events](const std::wstring& staged) {
+            if (events) events->staged(staged);
+        });
+        for (std::size_t i = 0; i < files.size(); ++i) journal.entries[i].sha256 = digests[i];
         write_journal(folder, journal);
         swap_started = true;
         if (events) events->swapping(folder);

@@ -29,9 +29,9 @@ FileFacts save_resource(const std::wstring& resource_name, const std::wstring& f
     // bytes go to a temporary file beside the target (same volume, so the move is a rename),
     // are read back, and replace the target only once they are completely on disk.
     const std::wstring staged = file_name + kStagedSuffix;
-    stage_file(file_name, staged, data);
+    const Staging file{file_name, staged, data};
     try {
-        const Sha256Digest digest = verify_staged(file_name, staged, data);
+        const Sha256Digest digest = stage_files(std::span(&file, 1)).front();
         if (!::MoveFileExW(staged.c_str(), file_name.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             throw_create_error(file_name, ::GetLastError());

@@ -6,6 +6,8 @@
 #include "platform/win/handle.h"
 #include "app/main_window_fixture.h"
 #include "support/dialog_closer.h"
+#include "support/file_helpers.h"
+#include "install/path_utils.h"
 
 namespace ledg::test {
 namespace {
@@ -17,7 +19,7 @@ std::uint64_t size_of(const std::wstring& path) {
 }
 
 class UpdateTest : public MainWindowTest {
-protected:
+  protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         prg = folder(L"LEDGPRG\\2026") + L"\\";
@@ -33,9 +35,11 @@ protected:
     }
 
     bool program_files_in(const std::wstring& dir) {
-        const std::pair<const wchar_t*, const wchar_t*> files[] = {
-            {L"ini.txt", L"INITXT"}, {L"ini_data.txt", L"INIDATATXT"}, {L"ledgprg.exe", L"LEDGPRG"},
-            {L"ledgprg.chm", L"LEDGCHM"}, {L"uzem.chm", L"UZEMCHM"}};
+        const std::pair<const wchar_t*, const wchar_t*> files[] = {{L"ini.txt", L"INITXT"},
+                                                                   {L"ini_data.txt", L"INIDATATXT"},
+                                                                   {L"ledgprg.exe", L"LEDGPRG"},
+                                                                   {L"ledgprg.chm", L"LEDGCHM"},
+                                                                   {L"uzem.chm", L"UZEMCHM"}};
         bool all = true;
         for (const auto& [file, resource] : files)
             all = all && size_of(dir + file) == app::resource_data(resource).size();
@@ -188,6 +192,27 @@ TEST_F(UpdateTest, ProgramHeldOpenByAnotherUserStopsBeforeAnyChange) {
     EXPECT_EQ(window->checklist_step(), 0);
 }
 
+// The program running from the target folder: Windows lets its file be renamed but not
+// replaced, so the update stops with the failure message before anything is written.
+TEST_F(UpdateTest, RunningProgramStopsBeforeAnyChange) {
+    write_file(prg + L"ini.txt", "old ini");
+    ASSERT_TRUE(::CopyFileW((this_folder() + L"\\payload_holder.exe").c_str(),
+                            (prg + L"ledgprg.exe").c_str(), FALSE));
+    const std::string program = read_all(prg + L"ledgprg.exe");
+    {
+        Holder running(prg + L"ledgprg.exe", L"");
+        DialogCloser closer;
+        window->start();
+        EXPECT_NE(closer.joined().find(L"A saját gépen a frissítés nem sikerült !"),
+                  std::wstring::npos);
+    }
+    EXPECT_EQ(folder_entries(install::remove_backslash(prg)),
+              (std::vector<std::wstring>{L"ini.txt", L"ledgprg.exe"}));
+    EXPECT_EQ(read_all(prg + L"ini.txt"), "old ini");
+    EXPECT_TRUE(read_all(prg + L"ledgprg.exe") == program);
+    EXPECT_EQ(window->checklist_step(), 0);
+}
+
 // Things in the way of the clean-up and of the TB packages: a "temp" that is a file is left
 // alone, a "LOG" that is a file gets the TB message; the update completes.
 TEST_F(UpdateTest, TempAndLogThatAreFilesDoNotStopTheUpdate) {
@@ -196,7 +221,8 @@ TEST_F(UpdateTest, TempAndLogThatAreFilesDoNotStopTheUpdate) {
     write_file(prg + L"temp", "not a folder");
     DialogCloser closer;
     window->start();
-    EXPECT_NE(closer.joined().find(L"Hiba történt a TB állományok telepítése során."), std::wstring::npos);
+    EXPECT_NE(closer.joined().find(L"Hiba történt a TB állományok telepítése során."),
+              std::wstring::npos);
     EXPECT_TRUE(program_files_in(prg));
     EXPECT_EQ(size_of(prg + L"temp"), 12u);
     EXPECT_TRUE(window->update_completed());

@@ -162,11 +162,18 @@ TEST_F(FileSwap, FileThatReadsBackDifferentlyRollsBack) {
     Steps steps;
     steps.on_staged = [&](const std::wstring& path) {
         if (path != dir + L"ledgprg.exe" + app::kStagedSuffix) return;
-        win::UniqueFile f(
-            ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        // The updater still holds the file for its flush, and lets others read and write it.
+        win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
+        ASSERT_TRUE(f);
+        char byte = 0;
+        DWORD n = 0;
         ::SetFilePointer(f.get(), 1000000, nullptr, FILE_BEGIN);
-        DWORD written = 0;
-        ::WriteFile(f.get(), "?", 1, &written, nullptr);
+        ::ReadFile(f.get(), &byte, 1, &n, nullptr);
+        byte = static_cast<char>(byte ^ 0x20);
+        ::SetFilePointer(f.get(), 1000000, nullptr, FILE_BEGIN);
+        ::WriteFile(f.get(), &byte, 1, &n, nullptr);
     };
     try {
         app::replace_files(dir, files, &steps);

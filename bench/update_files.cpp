@@ -1,0 +1,172 @@
+// The update's file work, whole: the five program files replaced all or nothing (staged, read
+// back, swapped, side copies removed) and the two TB packages written, against what a careful
+// script would do with the system's copy from files on disk: CopyFileW to a temporary name,
+// FlushFileBuffers, MoveFileExW over the old file. Both write into folders holding old copies;
+// the turns alternate. Also the process's memory around one update.
+//   bench_update_files.exe [turns] [folder]
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/file_swap.h"
+#include "app/payload.h"
+#include "app/program_files.h"
+#include "platform/win/handle.h"
+#include "platform/win/win32_error.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Payload {
+    const wchar_t* file;
+    const wchar_t* resource;
+};
+constexpr Payload kPackages[] = {{L"GYSE2026.ZIP", L"GYSE2026ZIP"}, {L"TCSOP.ZIP", L"TCSOPZIP"}};
+
+PROCESS_MEMORY_COUNTERS_EX memory() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    ::GetProcessMemoryInfo(::GetCurrentProcess(),
+                           reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return counters;
+}
+
+double mib(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::vector<std::wstring> all_names() {
+    std::vector<std::wstring> names;
+    for (const auto& f : ledg::app::kProgramFiles) names.emplace_back(f.target);
+    for (const auto& p : kPackages) names.emplace_back(p.file);
+    return names;
+}
+
+void make_folder(const std::wstring& path) {
+    if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        ledg::win::throw_last_error(L"CreateDirectory " + path);
+}
+
+// Old copies in place, as a real update finds them.
+void seed_old(const std::wstring& folder) {
+    for (const auto& name : all_names()) {
+        ledg::win::UniqueFile f(::CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        ::WriteFile(f.get(), "old", 3, &written, nullptr);
+    }
+}
+
+void program_update(const std::wstring& folder) {
+    std::vector<ledg::app::NewFile> files;
+    for (const auto& f : ledg::app::kProgramFiles)
+        files.push_back({f.target, ledg::app::resource_data(f.network_resource)});
+    ledg::app::replace_files(folder, files);
+    for (const auto& p : kPackages) ledg::app::save_resource(p.resource, folder + p.file);
+}
+
+void durable_copies(const std::wstring& from, const std::wstring& to) {
+    for (const auto& name : all_names()) {
+        const std::wstring temp = to + name + L".tmp";
+        if (!::CopyFileW((from + name).c_str(), temp.c_str(), FALSE))
+            ledg::win::throw_last_error(L"CopyFileW");
+        ledg::win::UniqueFile f(
+            ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!f || !::FlushFileBuffers(f.get())) ledg::win::throw_last_error(L"FlushFileBuffers");
+        f.reset();
+        if (!::MoveFileExW(temp.c_str(), (to + name).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            ledg::win::throw_last_error(L"MoveFileExW");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    std::wstring base;
+    if (argc > 2) {
+        base = ledg::win::from_utf8(argv[2]);
+    } else {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        base = temp;
+    }
+    if (!base.empty() && base.back() != L'\\') base += L'\\';
+    const std::wstring src = base + L"bench_src\\", prg = base + L"bench_prg\\",
+                       cpy = base + L"bench_cpy\\";
+    try {
+        for (const auto& f : {src, prg, cpy}) make_folder(f);
+        std::uint64_t bytes = 0;
+        for (const auto& f : ledg::app::kProgramFiles)
+            bytes += ledg::app::save_resource(f.network_resource, src + f.target).size;
+        for (const auto& p : kPackages)
+            bytes += ledg::app::save_resource(p.resource, src + p.file).size;
+
+        // Memory around one update (no copy of the files in memory: the resources are mapped).
+        seed_old(prg);
+        const auto before = memory();
+        program_update(prg);
+        const auto after = memory();
+
+        std::vector<double> ours, copies;
+        for (int i = 0; i < turns; ++i) {
+            seed_old(prg);
+            seed_old(cpy);
+            const auto one = [&] {
+                const auto t = Clock::now();
+                program_update(prg);
+                ours.push_back(ms_since(t));
+            };
+            const auto other = [&] {
+                const auto t = Clock::now();
+                durable_copies(src, cpy);
+                copies.push_back(ms_since(t));
+            };
+            if (i % 2 == 0) {
+                one();
+                other();
+            } else {
+                other();
+                one();
+            }
+        }
+        for (const auto& folder : {src, prg, cpy}) {
+            for (const auto& name : all_names()) ::DeleteFileW((folder + name).c_str());
+            ::RemoveDirectoryW(folder.c_str());
+        }
+
+        std::sort(ours.begin(), ours.end());
+        std::sort(copies.begin(), copies.end());
+        std::printf("update of the seven files (%.1f MiB), %d turns each, alternating\n",
+                    mib(static_cast<SIZE_T>(bytes)), turns);
+        std::printf("  updater:        min %.1f  median %.1f  max %.1f ms\n", ours.front(),
+                    median(ours), ours.back());
+        std::printf("  CopyFileW+flush+MoveFileExW: min %.1f  median %.1f  max %.1f ms\n",
+                    copies.front(), median(copies), copies.back());
+        std::printf("  ratio updater / copies: %.2f (median), %.2f (min)\n",
+                    median(ours) / median(copies), ours.front() / copies.front());
+        std::printf(
+            "  memory around one update: private bytes %+.1f MiB, peak commit %+.1f MiB, peak "
+            "working set %+.1f MiB\n",
+            mib(after.PrivateUsage) - mib(before.PrivateUsage),
+            mib(after.PeakPagefileUsage) - mib(before.PeakPagefileUsage),
+            mib(after.PeakWorkingSetSize) - mib(before.WorkingSetSize));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,90 @@
+#include "app/staging_checker.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "app/payload_error.h"
+
+namespace ledg::app {
+
+namespace {
+
+// Below this, a second thread costs more than it saves (starting one takes milliseconds under
+// some systems).
+constexpr std::size_t kWorthAThread = 4 * 1024 * 1024;
+
+// What reads back from the staged file is exactly the bytes meant for it.
+void compare(const Staging& f) {
+    std::size_t at = 0;
+    bool same = true;
+    const DWORD code = read_pieces(f.staged, [&](std::span<const std::byte> piece) {
+        same = same && piece.size() <= f.bytes.size() - at &&
+               std::memcmp(piece.data(), f.bytes.data() + at, piece.size()) == 0;
+        at += piece.size();
+    });
+    if (code != ERROR_SUCCESS) throw_create_error(f.target, code);
+    if (!same || at != f.bytes.size()) throw_create_error(f.target, ERROR_FILE_CORRUPT);
+}
+
+std::size_t total_size(std::span<const Staging> files) {
+    std::size_t total = 0;
+    for (const auto& f : files) total += f.bytes.size();
+    return total;
+}
+
+}  // namespace
+
+StagingChecker::StagingChecker(std::span<const Staging> files)
+    : files_(files), digests_(files.size()) {
+    if (total_size(files) >= kWorthAThread) thread_ = std::thread([this] { run(); });
+}
+
+void StagingChecker::written(std::size_t i) {
+    if (!thread_.joinable()) {
+        digests_[i] = sha256(files_[i].bytes);
+        compare(files_[i]);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        handed_over_ = i + 1;
+    }
+    changed_.notify_one();
+}
+
+void StagingChecker::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::vector<Sha256Digest> StagingChecker::digests() {
+    stop();  // every file handed over is still checked
+    if (error_) std::rethrow_exception(error_);
+    return digests_;
+}
+
+// The hashes need no disk and come first, while the first files are written; then each file is
+// read back as soon as it is handed over.
+void StagingChecker::run() {
+    try {
+        for (std::size_t i = 0; i < files_.size(); ++i) digests_[i] = sha256(files_[i].bytes);
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return handed_over_ > i || stopping_; });
+                if (handed_over_ <= i) return;
+            }
+            compare(files_[i]);
+        }
+    } catch (...) {
+        error_ = std::current_exception();
+        failed_ = true;
+    }
+}
+
+}  // namespace ledg::app
