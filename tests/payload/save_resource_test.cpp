@@ -1,7 +1,9 @@
 // save_resource against the real embedded payload: every file byte for byte, names in any case,
 // and the refusals (missing resource, missing folder, read-only, held open, running program)
 // that leave the old file and no temporary file behind.
+#include "app/file_swap.h"
 #include "app/payload.h"
+#include "app/program_files.h"
 #include "app/payload_error.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
@@ -164,14 +166,21 @@ TEST_F(SaveResource, RunningProgramIsNotReplaced) {
 
 // A small RAM disk prepared by the test run (see tests/CMakeLists.txt) runs out of space in
 // the middle of the 25 MB write.
-TEST(SaveResourceDiskFull, KeepsTheOldFileAndNoPart) {
+// The small disk of the test run, when there is one.
+std::wstring small_disk() {
     wchar_t folder[MAX_PATH];
     DWORD n = ::GetEnvironmentVariableW(L"LEDG_SMALL_DISK", folder, MAX_PATH);
     ULARGE_INTEGER total{};
     if (n == 0 || n >= MAX_PATH || !::GetDiskFreeSpaceExW(folder, nullptr, &total, nullptr) ||
         total.QuadPart >= resource_data(L"LEDGPRG").size())
-        GTEST_SKIP() << "no small disk prepared";
-    const std::wstring target = std::wstring(folder) + L"\\ledgprg.exe";
+        return {};
+    return folder;
+}
+
+TEST(SaveResourceDiskFull, KeepsTheOldFileAndNoPart) {
+    const std::wstring folder = small_disk();
+    if (folder.empty()) GTEST_SKIP() << "no small disk prepared";
+    const std::wstring target = folder + L"\\ledgprg.exe";
     test::write_file(target, "the program of last year");
     const auto before = folder_entries(folder);
     try {
@@ -186,6 +195,30 @@ TEST(SaveResourceDiskFull, KeepsTheOldFileAndNoPart) {
     EXPECT_EQ(read_all(target), "the program of last year");
     EXPECT_EQ(folder_entries(folder), before);
     ::DeleteFileW(target.c_str());
+}
+
+// The five program files on a disk too small for the new program: the old ones stay, nothing
+// else is left.
+TEST(SaveResourceDiskFull, ProgramFilesKeepTheOldOnes) {
+    const std::wstring folder = small_disk();
+    if (folder.empty()) GTEST_SKIP() << "no small disk prepared";
+    std::vector<NewFile> files;
+    for (const auto& f : kProgramFiles) {
+        test::write_file(folder + L"\\" + f.target, "old");
+        files.push_back({f.target, resource_data(f.local_resource)});
+    }
+    const auto before = folder_entries(folder);
+    try {
+        replace_files(folder + L"\\", files);
+        ADD_FAILURE() << "no error";
+    } catch (const PayloadError& e) {
+        EXPECT_NE(e.text().find(L"ledgprg.exe"), std::wstring::npos);
+    }
+    EXPECT_EQ(folder_entries(folder), before);
+    for (const auto& f : kProgramFiles) {
+        EXPECT_EQ(read_all(folder + L"\\" + f.target), "old");
+        ::DeleteFileW((folder + L"\\" + f.target).c_str());
+    }
 }
 
 }  // namespace
