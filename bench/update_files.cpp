@@ -69,12 +69,26 @@ void seed_old(const std::wstring& folder) {
     }
 }
 
-void program_update(const std::wstring& folder) {
+// Where an update's time goes: milliseconds from its start to the end of each phase.
+struct Phases : ledg::app::SwapEvents {
+    Clock::time_point start = Clock::now();
+    double written = 0, checked = 0, swapped = 0, replaced = 0, packages = 0;
+    void staged(const std::wstring&) override { written = ms_since(start); }
+    void swapping(const std::wstring&) override { checked = ms_since(start); }
+    void moved(const std::wstring&, const std::wstring&) override { swapped = ms_since(start); }
+};
+
+Phases program_update(const std::wstring& folder) {
+    Phases phases;
     std::vector<ledg::app::NewFile> files;
     for (const auto& f : ledg::app::kProgramFiles)
-        files.push_back({f.target, ledg::app::resource_data(f.network_resource)});
-    ledg::app::replace_files(folder, files);
+        files.push_back({f.target, ledg::app::resource_data(f.network_resource),
+                         ledg::app::recorded_sha256(f.network_resource)});
+    ledg::app::replace_files(folder, files, &phases);
+    phases.replaced = ms_since(phases.start);
     for (const auto& p : kPackages) ledg::app::save_resource(p.resource, folder + p.file);
+    phases.packages = ms_since(phases.start);
+    return phases;
 }
 
 void durable_copies(const std::wstring& from, const std::wstring& to) {
@@ -122,13 +136,13 @@ int main(int argc, char** argv) {
         const auto after = memory();
 
         std::vector<double> ours, copies;
+        std::vector<Phases> phases;
         for (int i = 0; i < turns; ++i) {
             seed_old(prg);
             seed_old(cpy);
             const auto one = [&] {
-                const auto t = Clock::now();
-                program_update(prg);
-                ours.push_back(ms_since(t));
+                phases.push_back(program_update(prg));
+                ours.push_back(phases.back().packages);
             };
             const auto other = [&] {
                 const auto t = Clock::now();
@@ -158,6 +172,17 @@ int main(int argc, char** argv) {
                     copies.front(), median(copies), copies.back());
         std::printf("  ratio updater / copies: %.2f (median), %.2f (min)\n",
                     median(ours) / median(copies), ours.front() / copies.front());
+        const auto phase = [&](double Phases::*end) {
+            std::vector<double> v;
+            for (const auto& p : phases) v.push_back(p.*end);
+            return median(v);
+        };
+        std::printf(
+            "  updater's phases (median ms from its start): files written %.1f, flushed and "
+            "checked with the journal written %.1f, swapped %.1f, side copies removed %.1f, TB "
+            "packages %.1f\n",
+            phase(&Phases::written), phase(&Phases::checked), phase(&Phases::swapped),
+            phase(&Phases::replaced), phase(&Phases::packages));
         std::printf(
             "  memory around one update: private bytes %+.1f MiB, peak commit %+.1f MiB, peak "
             "working set %+.1f MiB\n",

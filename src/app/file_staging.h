@@ -28,18 +28,22 @@ void check_replaceable(const std::wstring& path);
 // The same test as a Boolean, for a file that exists.
 bool can_replace(const std::wstring& path);
 
-// One file to stage: its bytes go to staged, the temporary name beside target.
+// One file to stage: its bytes go to staged, the temporary name beside target. sha256, when
+// known, is the SHA-256 of bytes (recorded when the payload was embedded): it is given for the
+// file once the file has read back as exactly these bytes, instead of hashing them again.
 struct Staging {
     std::wstring target;
     std::wstring staged;
     std::span<const std::byte> bytes;
+    std::optional<Sha256Digest> sha256 = std::nullopt;
 };
 
 // Writes each file to its staged name (created or truncated) and flushes it to the disk; each
 // is read back and compared with its bytes (on a second thread while the disk works, for large
-// files). Returns the SHA-256 of each file as read back. written is called after each write,
-// before the file is read back. A failure raises the create error of the file's target (a
-// difference: ERROR_FILE_CORRUPT) after every staged file of the call was removed.
+// files). Returns the SHA-256 of each file as read back (equal bytes, so that of its bytes).
+// written is called after each write, before the file is read back. A failure raises the create
+// error of the file's target (a difference: ERROR_FILE_CORRUPT) after every staged file of the call
+// was removed.
 std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                                       const std::function<void(const std::wstring&)>& written = {});
 

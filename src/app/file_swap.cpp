@@ -167,7 +167,7 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
         std::vector<Staging> staging;
         for (const auto& f : files) {
             const Names n(folder, f.name);
-            staging.push_back({n.target, n.staged, f.bytes});
+            staging.push_back({n.target, n.staged, f.bytes, f.sha256});
         }
         const auto digests = stage_files(staging, [events](const std::wstring& staged) {
             if (events) events->staged(staged);

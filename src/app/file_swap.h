@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace ledg::app {
 struct NewFile {
     std::wstring name;  // file name in the folder
     std::span<const std::byte> bytes;
+    std::optional<Sha256Digest> sha256 = std::nullopt;  // of bytes, when known
 };
 
 // What a replacement tells its caller on the way (the update's log; tests step in here).

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <string_view>
+
 namespace ledg::app {
 
 std::span<const std::byte> resource_data(const std::wstring& resource_name) {
@@ -22,6 +25,28 @@ std::span<const std::byte> resource_data(const std::wstring& resource_name) {
     return {static_cast<const std::byte*>(data), ::SizeofResource(module, info)};
 }
 
+std::optional<Sha256Digest> recorded_sha256(const std::wstring& resource_name) {
+    const auto record = resource_data(L"PAYLOADSHA256");
+    std::string_view text(reinterpret_cast<const char*>(record.data()), record.size());
+    // Lines "<RESOURCE> <hex>", names upper-cased as the resource lookup does.
+    std::wstring upper = resource_name;
+    if (!upper.empty()) ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    std::string name;
+    for (wchar_t c : upper) {
+        if (c > 0x7e) return std::nullopt;
+        name += static_cast<char>(c);
+    }
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.size() == name.size() + 65 && line.substr(0, name.size()) == name &&
+            line[name.size()] == ' ')
+            return from_hex(line.substr(name.size() + 1));
+    }
+    return std::nullopt;
+}
+
 FileFacts save_resource(const std::wstring& resource_name, const std::wstring& file_name) {
     std::span<const std::byte> data = resource_data(resource_name);
     check_replaceable(file_name);
@@ -29,7 +54,7 @@ FileFacts save_resource(const std::wstring& resource_name, const std::wstring& f
     // bytes go to a temporary file beside the target (same volume, so the move is a rename),
     // are read back, and replace the target only once they are completely on disk.
     const std::wstring staged = file_name + kStagedSuffix;
-    const Staging file{file_name, staged, data};
+    const Staging file{file_name, staged, data, recorded_sha256(resource_name)};
     try {
         const Sha256Digest digest = stage_files(std::span(&file, 1)).front();
         if (!::MoveFileExW(staged.c_str(), file_name.c_str(),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -13,6 +14,10 @@ namespace ledg::app {
 // The bytes of the named RCDATA resource where the module is mapped (no copy). Names are found
 // without regard to case. Raises PayloadError "Resource <name> not found".
 std::span<const std::byte> resource_data(const std::wstring& resource_name);
+
+// The SHA-256 recorded for the named resource when the payload was embedded (names without
+// regard to case); nothing when none was recorded.
+std::optional<Sha256Digest> recorded_sha256(const std::wstring& resource_name);
 
 // Writes the named resource, byte for byte, to file_name (a full path), replacing an existing
 // file; the folder must exist. The file is written beside the target under a temporary name,

@@ -27,6 +27,8 @@ void compare(const Staging& f) {
     if (!same || at != f.bytes.size()) throw_create_error(f.target, ERROR_FILE_CORRUPT);
 }
 
+Sha256Digest digest_of(const Staging& f) { return f.sha256 ? *f.sha256 : sha256(f.bytes); }
+
 std::size_t total_size(std::span<const Staging> files) {
     std::size_t total = 0;
     for (const auto& f : files) total += f.bytes.size();
@@ -42,7 +44,7 @@ StagingChecker::StagingChecker(std::span<const Staging> files)
 
 void StagingChecker::written(std::size_t i) {
     if (!thread_.joinable()) {
-        digests_[i] = sha256(files_[i].bytes);
+        digests_[i] = digest_of(files_[i]);
         compare(files_[i]);
         return;
     }
@@ -72,7 +74,7 @@ std::vector<Sha256Digest> StagingChecker::digests() {
 // read back as soon as it is handed over.
 void StagingChecker::run() {
     try {
-        for (std::size_t i = 0; i < files_.size(); ++i) digests_[i] = sha256(files_[i].bytes);
+        for (std::size_t i = 0; i < files_.size(); ++i) digests_[i] = digest_of(files_[i]);
         for (std::size_t i = 0; i < files_.size(); ++i) {
             {
                 std::unique_lock lock(mutex_);

@@ -28,17 +28,6 @@ std::string_view take(std::string_view& text, char separator) {
     return head;
 }
 
-std::optional<Sha256Digest> parse_digest(std::string_view hex) {
-    if (hex.size() != 64) return std::nullopt;
-    Sha256Digest digest;
-    for (std::size_t i = 0; i < digest.size(); ++i) {
-        const char* first = hex.data() + 2 * i;
-        const auto [end, error] = std::from_chars(first, first + 2, digest[i], 16);
-        if (error != std::errc() || end != first + 2) return std::nullopt;
-    }
-    return digest;
-}
-
 std::optional<JournalEntry> parse_entry(std::string_view line) {
     if (take(line, ' ') != "file") return std::nullopt;
     JournalEntry e;
@@ -48,7 +37,7 @@ std::optional<JournalEntry> parse_entry(std::string_view line) {
     const std::string_view size = take(line, ' ');
     const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), e.size);
     if (error != std::errc() || end != size.data() + size.size()) return std::nullopt;
-    const auto digest = parse_digest(take(line, ' '));
+    const auto digest = from_hex(take(line, ' '));
     if (!digest || line.empty()) return std::nullopt;
     e.sha256 = *digest;
     for (char c : line) {

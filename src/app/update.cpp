@@ -61,8 +61,10 @@ void TAbl_konv::start() {
     // All five files or none: staged and checked first, then swapped, the old ones put back
     // when anything fails.
     std::vector<NewFile> files;
-    for (const auto& f : kProgramFiles)
-        files.push_back({f.target, resource_data(network ? f.network_resource : f.local_resource)});
+    for (const auto& f : kProgramFiles) {
+        const wchar_t* resource = network ? f.network_resource : f.local_resource;
+        files.push_back({f.target, resource_data(resource), recorded_sha256(resource)});
+    }
     replace_files(target, files);
 
     try {

@@ -1,6 +1,7 @@
 #include "platform/sha256.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -188,6 +189,17 @@ std::string to_hex(const Sha256Digest& digest) {
         text += kDigits[b & 15];
     }
     return text;
+}
+
+std::optional<Sha256Digest> from_hex(std::string_view text) {
+    if (text.size() != 64) return std::nullopt;
+    Sha256Digest digest;
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        const char* first = text.data() + 2 * i;
+        const auto [end, error] = std::from_chars(first, first + 2, digest[i], 16);
+        if (error != std::errc() || end != first + 2) return std::nullopt;
+    }
+    return digest;
 }
 
 }  // namespace ledg

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace ledg {
 
@@ -35,5 +37,7 @@ Sha256Digest sha256(std::span<const std::byte> data);
 
 // Lower-case hexadecimal, 64 characters.
 std::string to_hex(const Sha256Digest& digest);
+// The digest of 64 hexadecimal digits (either case); nothing for any other text.
+std::optional<Sha256Digest> from_hex(std::string_view text);
 
 }  // namespace ledg

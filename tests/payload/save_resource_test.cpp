@@ -80,7 +80,12 @@ class SaveResource : public ::testing::Test {
 TEST_F(SaveResource, WritesEveryResourceByteForByte) {
     std::vector<std::wstring> expected;
     for (const auto& p : kPayload) {
-        save_resource(p.resource, in_folder(p.file));
+        const FileFacts facts = save_resource(p.resource, in_folder(p.file));
+        // The SHA-256 recorded when the payload was embedded is that of the resource, and is
+        // what the update reports for the file it compared with the resource.
+        const Sha256Digest digest = sha256(resource_data(p.resource));
+        EXPECT_EQ(recorded_sha256(p.resource), digest) << win::to_utf8(p.resource);
+        EXPECT_EQ(facts.sha256, digest);
         const std::string want = read_all(payload_path(p.file));
         const std::string got = read_all(in_folder(p.file));
         EXPECT_EQ(got.size(), want.size()) << win::to_utf8(p.file);
@@ -97,6 +102,8 @@ TEST_F(SaveResource, WritesEveryResourceByteForByte) {
 }
 
 TEST_F(SaveResource, FindsNamesWithoutRegardToCase) {
+    EXPECT_EQ(recorded_sha256(L"gyse2026zip"), recorded_sha256(L"GYSE2026ZIP"));
+    EXPECT_FALSE(recorded_sha256(L"gyse2027zip"));
     const wchar_t* names[] = {L"initxt", L"IniTxt", L"INITXT"};
     const std::string want = read_all(payload_path(L"ini.txt"));
     for (const auto* name : names) {
