@@ -8,6 +8,8 @@
 
 #include "app/U_conv.h"
 #include "app/exit_codes.h"
+#include "app/run_mode.h"
+#include "app/update_log.h"
 #include "install/U_Data.h"
 #include "platform/gui/application.h"
 #include "platform/gui/screen.h"
@@ -29,13 +31,25 @@ std::vector<std::wstring> command_line_params() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace ledg;
     gui::compute_screen_scale();
+    const std::vector<std::wstring> params = command_line_params();
+    const app::RunMode mode = app::run_mode(params);
+    const app::UpdateLog log(app::UpdateLog::default_path());
     // The data module outlives the windows that use its session.
     std::optional<install::TData_Fo> data_module;
     gui::Application app;
     app.set_title(L"Ledgora frissítés");
-    auto& main_window = app.create<app::TAbl_konv>(command_line_params());
+    app.set_unattended(mode == app::RunMode::VerySilent);
+    app.on_message = [&log](const std::wstring& text, const std::wstring& answer) {
+        log.write(L"üzenet: " + text + L" — válasz: " + answer);
+    };
+    auto& main_window = app.create<app::TAbl_konv>(params);
+    main_window.set_log(&log);
+    log.write(L"indítás: " + main_window.caption() + L", mód " + app::mode_name(mode) +
+              L", parancssor: " + ::GetCommandLineW());
     data_module.emplace();
     main_window.set_data_module(&*data_module);
     app.run();
-    return app::exit_code(main_window, app);
+    const int code = app::exit_code(main_window, app);
+    log.write(L"vége, kilépési kód " + std::to_wstring(code));
+    return code;
 }

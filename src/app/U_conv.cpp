@@ -1,5 +1,7 @@
 #include "app/U_conv.h"
 
+#include "app/run_mode.h"
+
 #include "install/path_utils.h"
 #include "install/settings.h"
 #include "platform/format.h"
@@ -16,12 +18,8 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLightBlue = RGB(120, 187, 226);
 constexpr wchar_t kParameterHelp[] =
-    L"Lehetséges paraméterek: \r    /?        : ez a súgó \r    /silent   : csendes frissítés";
-
-std::wstring lower(std::wstring s) {
-    if (!s.empty()) ::CharLowerBuffW(s.data(), static_cast<DWORD>(s.size()));
-    return s;
-}
+    L"Lehetséges paraméterek: \r    /?        : ez a súgó \r    /silent   : csendes frissítés "
+    L"\r    /verysilent : felügyelet nélküli frissítés";
 
 gui::MenuItem& add_item(gui::PopupMenu& menu, const wchar_t* name, const wchar_t* caption,
                         gui::ShortCut sc = 0) {
@@ -138,17 +136,17 @@ void TAbl_konv::FormShow() {
     s.current_year = L"2026";
     Label1.set_text(L"Ledgora+ program útvonala (pl: C:\\LEDGPRG\\" + s.current_year + L")");
     ut_beallit(true);
-    if (!params_.empty()) {
-        const std::wstring first = lower(params_[0]);
-        if (first == L"/?") {
-            ui::show_info(kParameterHelp);
-            help_shown_ = true;
-            if (auto* app = gui::Application::current()) app->terminate();
-        }
-        if (first == L"/silent") {
-            silent = true;
-            bStart.click();
-        }
+    const RunMode mode = run_mode(params_);
+    if (mode == RunMode::Help) {
+        ui::show_info(kParameterHelp);
+        help_shown_ = true;
+        if (auto* app = gui::Application::current()) app->terminate();
+    }
+    if (mode == RunMode::Silent || mode == RunMode::VerySilent) {
+        silent = true;
+        bStart.click();
+        // Unattended, the run ends by itself, whatever its outcome.
+        if (mode == RunMode::VerySilent && !update_completed_) close();
     }
 }
 

@@ -22,6 +22,8 @@ class TData_Fo;
 
 namespace ledg::app {
 
+class UpdateLog;
+
 // The process-wide number and date formats, fixed when the main window is first shown.
 void set_format_settings();
 
@@ -32,6 +34,8 @@ class TAbl_konv : public gui::Form {
 
     // The data module whose session the locator opens (created right after this window).
     void set_data_module(install::TData_Fo* data) { data_ = data; }
+    // The run's log (the update's events go there).
+    void set_log(const UpdateLog* log) { log_ = log; }
 
     // Components, in creation order.
     gui::Panel& Panel2;
@@ -87,17 +91,25 @@ class TAbl_konv : public gui::Form {
     std::int32_t checklist_step() const { return checklist_step_; }
     // How the run ended, for the process's exit code.
     bool update_completed() const { return update_completed_; }
+    // The update completed but a TB package could not be written.
+    bool packages_failed() const { return packages_failed_; }
     bool help_shown() const { return help_shown_; }
 
   private:
     void open_session_when_closed();
     void remove_ereport_files();
+    void remove_obsolete_library();
+    void install_packages();
+    void recover(const std::wstring& folder) const;
+    void log(const std::wstring& event) const;
 
     std::vector<std::wstring> params_;
     install::TData_Fo* data_ = nullptr;
     std::int32_t checklist_step_ = 0;
     bool update_completed_ = false;
+    bool packages_failed_ = false;
     bool help_shown_ = false;
+    const UpdateLog* log_ = nullptr;
 };
 
 }  // namespace ledg::app

@@ -6,7 +6,9 @@
 namespace ledg::app {
 
 int exit_code(const TAbl_konv& main_window, const gui::Application& app) {
-    if (main_window.update_completed() || main_window.help_shown()) return kExitCompleted;
+    if (main_window.update_completed())
+        return main_window.packages_failed() ? kExitCompletedWithoutPackages : kExitCompleted;
+    if (main_window.help_shown()) return kExitCompleted;
     if (app.ended_from_error_report()) return kExitErrorReport;
     return kExitNotCompleted;
 }

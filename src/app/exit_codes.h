@@ -1,4 +1,4 @@
-// The process's exit code, for the scripts that run the updater with /silent.
+// The process's exit code, for the scripts that run the updater with /silent or /verysilent.
 #pragma once
 
 namespace ledg::gui {
@@ -9,13 +9,16 @@ namespace ledg::app {
 
 class TAbl_konv;
 
-// 0: the update completed (with or without the TB message), or the parameter list was shown.
+// 0: the update completed, or the parameter list was shown.
 constexpr int kExitCompleted = 0;
-// 1: the program ended without a completed update (the window was closed, Esc, a failure
-//    message was acknowledged and the window then closed).
+// 1: the program ended without a completed update (a failure message, the operator closed the
+//    window, the installation was not found, another run was updating the folder).
 constexpr int kExitNotCompleted = 1;
-// 2: the program was ended from the error report after an unexpected error.
+// 2: the program was ended from the error report (an unexpected error, the database session
+//    failing at start-up).
 constexpr int kExitErrorReport = 2;
+// 3: the update completed, but a TB package could not be written.
+constexpr int kExitCompletedWithoutPackages = 3;
 
 int exit_code(const TAbl_konv& main_window, const gui::Application& app);
 

@@ -23,7 +23,8 @@ std::wstring folder_prefix(const std::wstring& path) {
     return path + L'\\';
 }
 
-bool clean_folder(const std::wstring& folder) {
+bool clean_folder(const std::wstring& folder,
+                  const std::function<void(const std::wstring&)>& removed) {
     std::wstring f = install::add_backslash(folder);
     // A drive root keeps its backslash: "C:" alone would mean the drive's current folder.
     const bool drive_root = f.size() == 3 && f[1] == L':' && f[2] == L'\\';
@@ -44,7 +45,9 @@ bool clean_folder(const std::wstring& folder) {
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
             ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
         }
-        result = ::DeleteFileW(path.c_str()) && result;
+        const bool deleted = ::DeleteFileW(path.c_str()) != 0;
+        if (deleted && removed) removed(path);
+        result = deleted && result;
     } while (::FindNextFileW(search.get(), &entry));
     return result;
 }

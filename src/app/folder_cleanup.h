@@ -2,6 +2,7 @@
 // update), and making a folder path ready for appending a name.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ledg::app {
@@ -12,7 +13,9 @@ std::wstring folder_prefix(const std::wstring& path);
 
 // Deletes the files directly in folder, read-only ones included; subfolders, their contents
 // and names beginning with "." stay. True when the folder existed and every deletion
-// succeeded. A path of more than 255 characters raises ledg::RangeError.
-bool clean_folder(const std::wstring& folder);
+// succeeded; removed hears of each file deleted. A path of more than 255 characters raises
+// ledg::RangeError.
+bool clean_folder(const std::wstring& folder,
+                  const std::function<void(const std::wstring&)>& removed = {});
 
 }  // namespace ledg::app

@@ -2,14 +2,16 @@
 
 #include <vector>
 
-#include "app/file_swap.h"
+#include "app/folder_lock.h"
 
 namespace ledg::app {
 
-void recover_interrupted_update(const std::wstring& folder) {
+std::optional<Recovery> recover_interrupted_update(const std::wstring& folder) {
+    const FolderLock lock(folder);
+    if (lock.busy()) return std::nullopt;
     std::vector<std::wstring> names;
     for (const auto& f : kProgramFiles) names.emplace_back(f.target);
-    recover_folder(folder, names);
+    return recover_folder(folder, names);
 }
 
 }  // namespace ledg::app

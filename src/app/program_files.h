@@ -2,7 +2,10 @@
 // that was cut off.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "app/file_swap.h"
 
 namespace ledg::app {
 
@@ -20,7 +23,8 @@ inline constexpr ProgramFile kProgramFiles[] = {
 };
 
 // Finishes or undoes an update of the program files in folder (ending in a backslash) that a
-// kill or a power loss cut off, so that the folder holds one version of the program.
-void recover_interrupted_update(const std::wstring& folder);
+// kill or a power loss cut off, so that the folder holds one version of the program. Nothing
+// when another run is updating the folder now (it is left alone).
+std::optional<Recovery> recover_interrupted_update(const std::wstring& folder);
 
 }  // namespace ledg::app

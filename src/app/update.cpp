@@ -9,12 +9,15 @@
 #include "app/file_staging.h"
 #include "app/file_swap.h"
 #include "app/folder_cleanup.h"
+#include "app/folder_lock.h"
 #include "app/payload.h"
 #include "app/program_files.h"
+#include "app/update_log.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
 #include "platform/checked.h"
 #include "platform/win/files.h"
+#include "platform/win/win32_error.h"
 #include "ui/message_dialog.h"
 #include "ui/text_utils.h"
 
@@ -35,6 +38,15 @@ constexpr wchar_t kLocalFailure[] =
     L"A saját gépen a frissítés nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\r"
     L"Kérem próbálja újra a hiba elhárítás után.\r\rA program útvonala: ";
 
+constexpr wchar_t kBusy[] =
+    L"A program mappáját most egy másik frissítés módosítja !\r(Egy másik javit.exe fut erre a "
+    L"mappára.)\r\rKérem próbálja újra, ha az befejeződött.\r\rMappa: ";
+
+std::wstring written_event(const std::wstring& path, const FileFacts& facts) {
+    return L"írva: " + path + L" (" + std::to_wstring(facts.size) + L" bájt, SHA-256 " +
+           win::from_utf8(to_hex(facts.sha256)) + L")";
+}
+
 }  // namespace
 
 void TAbl_konv::start() {
@@ -50,6 +62,13 @@ void TAbl_konv::start() {
     const bool network = install::make_folder(s.network_dir, false);
     const std::wstring& target = network ? s.network_dir : s.program_dir;
 
+    // One update of a folder at a time: another run that holds it is left to finish.
+    const FolderLock lock(target);
+    if (lock.busy()) {
+        ui::show_info(kBusy + target);
+        Jelol_torol();
+        return;
+    }
     // A program that cannot be replaced (running, held open, read-only) is found before
     // anything of the folder is touched. Windows lets a running program be renamed, so the test
     // is the open that Windows refuses to a running program, not a rename.
@@ -65,29 +84,20 @@ void TAbl_konv::start() {
         const wchar_t* resource = network ? f.network_resource : f.local_resource;
         files.push_back({f.target, resource_data(resource), recorded_sha256(resource)});
     }
-    replace_files(target, files);
+    struct Written : SwapEvents {
+        const TAbl_konv& window;
+        explicit Written(const TAbl_konv& w) : window(w) {}
+        void replaced(const std::wstring& path, std::uint64_t size,
+                      const Sha256Digest& sha256) override {
+            window.log(written_event(path, {size, sha256}));
+        }
+    } written(*this);
+    replace_files(target, files, &written);
 
-    try {
-        if (s.network_dir != s.program_dir && win::file_exists(s.network_dir + kObsoleteLibrary))
-            win::delete_file(s.network_dir + kObsoleteLibrary);
-        win::delete_file(s.program_dir + kObsoleteLibrary);
-    } catch (...) {
-        // Leftovers of older versions: their removal never stops the update.
-    }
+    remove_obsolete_library();
     remove_ereport_files();
     Jelol();
-
-    std::wstring writing;
-    try {
-        Jelol();
-        const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
-        writing = log_dir + ui::upper_case_hungarian(L"gyse" + s.current_year + L".ZIP");
-        save_resource(L"gyse" + s.current_year + L"zip", writing);
-        writing = log_dir + ui::upper_case_hungarian(L"tcsop.ZIP");
-        save_resource(L"tcsopzip", writing);
-    } catch (const std::exception&) {
-        ui::show_info(L"Hiba történt a TB állományok telepítése során.\r" + writing);
-    }
+    install_packages();
     Jelol();
 
     if (!silent) ui::show_info(L"Verzió frissítés sikeresen megtörtént !");
@@ -96,15 +106,52 @@ void TAbl_konv::start() {
     close();
 }
 
+// Leftovers of older versions: their removal never stops the update.
+void TAbl_konv::remove_obsolete_library() {
+    const auto& s = install::settings();
+    const auto remove = [this](const std::wstring& path) {
+        try {
+            if (win::delete_file(path)) log(L"törölve: " + path);
+        } catch (...) {
+        }
+    };
+    // Without a network folder there is no second copy of the library to look for.
+    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
+        win::file_exists(s.network_dir + kObsoleteLibrary))
+        remove(s.network_dir + kObsoleteLibrary);
+    remove(s.program_dir + kObsoleteLibrary);
+}
+
 void TAbl_konv::remove_ereport_files() {
     const std::wstring& folder = install::settings().helper_dir;
     for (const wchar_t* name : kEreportFiles) {
         try {
-            win::delete_file(folder + name);
+            if (win::delete_file(folder + name)) log(L"törölve: " + folder + name);
         } catch (...) {
             // Obsolete e-reporting files: whatever is left stays.
         }
     }
+}
+
+// The TB packages, one by one; a failure is told and the update goes on.
+void TAbl_konv::install_packages() {
+    const auto& s = install::settings();
+    std::wstring writing;
+    try {
+        Jelol();
+        const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
+        writing = log_dir + ui::upper_case_hungarian(L"gyse" + s.current_year + L".ZIP");
+        log(written_event(writing, save_resource(L"gyse" + s.current_year + L"zip", writing)));
+        writing = log_dir + ui::upper_case_hungarian(L"tcsop.ZIP");
+        log(written_event(writing, save_resource(L"tcsopzip", writing)));
+    } catch (const std::exception&) {
+        packages_failed_ = true;
+        ui::show_info(L"Hiba történt a TB állományok telepítése során.\r" + writing);
+    }
+}
+
+void TAbl_konv::log(const std::wstring& event) const {
+    if (log_) log_->write(event);
 }
 
 void TAbl_konv::Jelol() {
@@ -130,7 +177,7 @@ void TAbl_konv::Jelol_torol() {
 
 void TAbl_konv::Temptorol(const std::wstring& hol) {
     install::make_folder(hol + L"temp", true);
-    clean_folder(hol + L"temp");
+    clean_folder(hol + L"temp", [this](const std::wstring& path) { log(L"törölve: " + path); });
 }
 
 }  // namespace ledg::app

@@ -1,9 +1,11 @@
 // The installation locator: which program folder the window shows, the main INI file with
 // the data folder and the server, the network folder of the year, and the database session.
 #include <windows.h>
+#include <shlwapi.h>
 
 #include "app/U_conv.h"
 #include "app/program_files.h"
+#include "app/update_log.h"
 #include "install/U_Data.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
@@ -24,7 +26,29 @@ std::wstring ini_string(const std::wstring& file, const std::wstring& section,
     return win::read_profile_string(win::full_path(file), section, key, def);
 }
 
+// The folder on the share that holds the year folders, from indit.ini's UT_UJ: none when the
+// key is empty or missing; a relative folder is taken from the folder of indit.ini, never from
+// the working folder of whoever started the program.
+std::wstring network_base_folder(const std::wstring& indit_folder, const std::wstring& ut_uj) {
+    std::wstring base = install::add_backslash(ut_uj);
+    if (!base.empty() && ::PathIsRelativeW(base.c_str()))
+        base = install::add_backslash(win::full_path(indit_folder + base));
+    return base;
+}
+
 }  // namespace
+
+void TAbl_konv::recover(const std::wstring& folder) const {
+    const auto result = recover_interrupted_update(folder);
+    if (!result)
+        log(L"a mappát most egy másik frissítés módosítja, helyreállítás nélkül: " + folder);
+    else if (*result == Recovery::Completed)
+        log(L"megszakadt frissítés befejezve: " + folder);
+    else if (*result == Recovery::RolledBack)
+        log(L"megszakadt frissítés visszavonva, a régi programfájlok maradtak: " + folder);
+    else if (*result == Recovery::Unfinished)
+        log(L"figyelmeztetés: megszakadt frissítés, most nem hozható rendbe: " + folder);
+}
 
 // A session connected by an earlier call is left alone, even when the server settings read
 // now differ: they take effect in the next run.
@@ -81,17 +105,25 @@ bool TAbl_konv::ut_beallit(bool init) {
     const auto last = checked<std::uint8_t>(install::find_nth_from_end(1, folder, L"\\"));
     const std::wstring parent = last > 0 ? folder.substr(0, last) : std::wstring();
     const std::wstring network_base =
-        install::add_backslash(ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
+        network_base_folder(parent, ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
     // The network year folder is created on every call, so showing the window creates it.
-    if (install::make_folder(network_base, false))
-        install::make_folder(network_base + s.current_year, true);
-    s.network_dir = network_base + s.current_year + L"\\";
+    if (install::make_folder(network_base, false) &&
+        !install::make_folder(network_base + s.current_year, true))
+        log(L"figyelmeztetés: a hálózati évmappa nem hozható létre: " + network_base +
+            s.current_year + L" (a hálózatról induló gépek a régi programot kapják)");
+    s.network_dir = network_base.empty() ? std::wstring() : network_base + s.current_year + L"\\";
+    log(L"telepítés: program " + s.program_dir + L", hálózati mappa " +
+        (s.network_dir.empty() ? L"nincs" : s.network_dir) + L", adatok " +
+        (s.data_dir.empty() ? L"nincs megadva" : s.data_dir) + L", szerver " + s.server_name +
+        L":" + std::to_wstring(s.server_port) + L", adatbázis " +
+        (s.db_name.empty() ? L"nincs megadva" : s.db_name));
 
     // An update cut off by a kill or a power loss is finished or undone before anything else
     // uses the program folders.
-    recover_interrupted_update(s.program_dir);
-    if (s.network_dir != s.program_dir && install::make_folder(s.network_dir, false))
-        recover_interrupted_update(s.network_dir);
+    recover(s.program_dir);
+    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
+        install::make_folder(s.network_dir, false))
+        recover(s.network_dir);
 
     open_session_when_closed();
     return true;

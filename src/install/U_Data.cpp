@@ -89,10 +89,15 @@ void open_session(TData_Fo& data_module) {
         // Other connection errors surface through the probe, which connects again.
     }
 
-    maintenance::query_value(
-        s.session_name, s.db_name,
-        L"SELECT COUNT(*) FROM Configuration.Collations WHERE \"Name\" = " +
-            maintenance::sql_quote(L"HUN"));
+    // Without a database name the probe could only say that no database was given: the
+    // operator learns which file lacks which key.
+    if (s.db_name.empty())
+        throw SettingsError(L"Az adatbázis neve nincs megadva: a(z) " + s.program_dir + s.ini_name +
+                            L" állomány [" + s.ini_section +
+                            L"] szakaszában nincs \"Database\" kulcs.");
+    maintenance::query_value(s.session_name, s.db_name,
+                             L"SELECT COUNT(*) FROM Configuration.Collations WHERE \"Name\" = " +
+                                 maintenance::sql_quote(L"HUN"));
 }
 
 }  // namespace ledg::install

@@ -2,14 +2,22 @@
 // the step that opens it, and the registry reader and credential codec that step uses.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/edb/session.h"
+#include "platform/win/win32_error.h"
 
 namespace ledg::install {
 
+// A setting that the installation must give is missing; the text names the file and the key.
+class SettingsError : public std::runtime_error {
+  public:
+    explicit SettingsError(const std::wstring& text) : std::runtime_error(win::to_utf8(text)) {}
+};
+
 class TData_Fo {
-public:
+  public:
     // Makes EDBSession1 ("Ledgora") with its stored settings, not connected.
     TData_Fo();
     TData_Fo(const TData_Fo&) = delete;
@@ -25,7 +33,8 @@ public:
 };
 
 // Connects the data module's session to the installation's server (settings(): server_name,
-// server_port, db_name) and sets session_name; the probe statement's error passes on.
+// server_port, db_name) and sets session_name; the probe statement's error passes on. Without
+// a database name, raises SettingsError naming the INI file and the key.
 void open_session(TData_Fo& data_module);
 
 // root "HKLM" or "HKCU" (anything else: HKCU); the string value, or def when the key does not

@@ -15,6 +15,7 @@
 #include "ui/U_uzen.h"
 #include "ui/message_layout.h"
 #include "ui/scaling.h"
+#include "ui/text_utils.h"
 
 namespace ledg::ui {
 
@@ -100,6 +101,20 @@ std::int8_t message_dialog(const std::wstring& caption, const std::wstring& icon
     if (!app) throw std::logic_error("message_dialog needs the application object");
     // Button numbers are the 8-bit result: a 128th button could never be answered.
     checked<std::int8_t>(buttons.size());
+    const auto log = [&](std::int8_t answer) {
+        std::wstring text;
+        for (const auto& line : lines) text += (text.empty() ? L"" : L"\r") + line;
+        const bool named = answer >= 1 && static_cast<std::size_t>(answer) <= buttons.size();
+        app->message_answered(text, named ? remove_chars(buttons[answer - 1], L"&") : L"-");
+    };
+    // Without a person, the default button answers at once.
+    if (app->unattended()) {
+        const bool valid =
+            default_button >= 1 && static_cast<std::size_t>(default_button) <= buttons.size();
+        const std::int8_t answer = valid ? default_button : 0;
+        log(answer);
+        return answer;
+    }
 
     auto& form = app->create<TAbl_uzen>();
     win::ScopeExit free_form([app, &form] { app->free_component(form); });
@@ -112,6 +127,7 @@ std::int8_t message_dialog(const std::wstring& caption, const std::wstring& icon
 
     build(form, icon, lines, buttons, default_button);
     form.show_modal();
+    log(form.gvissza);
     return form.gvissza;
 }
 

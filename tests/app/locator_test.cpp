@@ -11,10 +11,10 @@ namespace {
 
 struct LocatorCase {
     const char* title;
-    std::wstring utvonal;           // registry value; {PRG} stands for the test's folder
+    std::wstring utvonal;  // registry value; {PRG} stands for the test's folder
     std::vector<std::wstring> params;
-    bool sys_ini, ledg_ini;         // INI files in {PRG}\LEDGPRG\2026
-    std::wstring shown;             // expected edit box text
+    bool sys_ini, ledg_ini;  // INI files in {PRG}\LEDGPRG\2026
+    std::wstring shown;      // expected edit box text
     std::wstring ini_name, ini_section;
 };
 
@@ -26,20 +26,62 @@ std::wstring expand(std::wstring s, const std::wstring& base) {
 
 TEST_F(MainWindowTest, ChoosesTheProgramFolder) {
     const LocatorCase cases[] = {
-        {"registry value cut at ; and completed with the year", L"{PRG}\\LEDGPRG\\;x", {}, true,
-         false, L"{PRG}\\LEDGPRG\\2026", L"sys.ini", L"SYS"},
-        {"registry value without ; taken unchanged", L"{PRG}\\LEDGPRG\\2026\\", {}, false, true,
-         L"{PRG}\\LEDGPRG\\2026", L"ledg.ini", L"LEDGPRG"},
-        {"sys.ini wins over ledg.ini", L"{PRG}\\LEDGPRG\\2026", {}, true, true,
-         L"{PRG}\\LEDGPRG\\2026", L"sys.ini", L"SYS"},
-        {"/silent is no folder", L"{PRG}\\LEDGPRG\\2026", {L"/silent"}, true, false,
-         L"{PRG}\\LEDGPRG\\2026", L"sys.ini", L"SYS"},
-        {"a file as parameter is no folder", L"{PRG}\\LEDGPRG\\2026", {L"{PRG}\\LEDGPRG\\2026\\sys.ini"},
-         true, false, L"{PRG}\\LEDGPRG\\2026", L"sys.ini", L"SYS"},
-        {"an existing folder parameter wins", L"{PRG}\\OTHER\\2026", {L"{PRG}\\LEDGPRG\\2026\\"},
-         true, false, L"{PRG}\\LEDGPRG\\2026", L"sys.ini", L"SYS"},
-        {"a folder without INI falls back", L"{PRG}\\EMPTY", {}, true, false, L"c:\\ledgprg\\2026",
-         L"ledg.ini", L"LEDGPRG"},
+        {"registry value cut at ; and completed with the year",
+         L"{PRG}\\LEDGPRG\\;x",
+         {},
+         true,
+         false,
+         L"{PRG}\\LEDGPRG\\2026",
+         L"sys.ini",
+         L"SYS"},
+        {"registry value without ; taken unchanged",
+         L"{PRG}\\LEDGPRG\\2026\\",
+         {},
+         false,
+         true,
+         L"{PRG}\\LEDGPRG\\2026",
+         L"ledg.ini",
+         L"LEDGPRG"},
+        {"sys.ini wins over ledg.ini",
+         L"{PRG}\\LEDGPRG\\2026",
+         {},
+         true,
+         true,
+         L"{PRG}\\LEDGPRG\\2026",
+         L"sys.ini",
+         L"SYS"},
+        {"/silent is no folder",
+         L"{PRG}\\LEDGPRG\\2026",
+         {L"/silent"},
+         true,
+         false,
+         L"{PRG}\\LEDGPRG\\2026",
+         L"sys.ini",
+         L"SYS"},
+        {"a file as parameter is no folder",
+         L"{PRG}\\LEDGPRG\\2026",
+         {L"{PRG}\\LEDGPRG\\2026\\sys.ini"},
+         true,
+         false,
+         L"{PRG}\\LEDGPRG\\2026",
+         L"sys.ini",
+         L"SYS"},
+        {"an existing folder parameter wins",
+         L"{PRG}\\OTHER\\2026",
+         {L"{PRG}\\LEDGPRG\\2026\\"},
+         true,
+         false,
+         L"{PRG}\\LEDGPRG\\2026",
+         L"sys.ini",
+         L"SYS"},
+        {"a folder without INI falls back",
+         L"{PRG}\\EMPTY",
+         {},
+         true,
+         false,
+         L"c:\\ledgprg\\2026",
+         L"ledg.ini",
+         L"LEDGPRG"},
     };
     const std::wstring base = temp.path();
     folder(L"LEDGPRG\\2026");
@@ -99,7 +141,43 @@ TEST_F(MainWindowTest, DefaultsForMissingKeysAndNoNetworkBase) {
     EXPECT_EQ(s.server_name, L"127.0.0.1");
     EXPECT_EQ(s.server_port, 12010);
     EXPECT_EQ(s.db_name, L"");
-    EXPECT_EQ(s.network_dir, L"2026\\");
+    EXPECT_EQ(s.network_dir, L"");  // no indit.ini: no network folder
+}
+
+// Where the network folder comes from: an empty or missing UT_UJ means none (the local
+// branch), also when the working folder holds a year folder; a relative UT_UJ is taken from
+// the folder of indit.ini, never from the working folder.
+TEST_F(MainWindowTest, NetworkFolderFromInditIni) {
+    const std::wstring prg = folder(L"LEDGPRG\\2026");
+    write_ini(prg + L"\\sys.ini", L"SYS", {L"Database=x"});
+    set_utvonal(prg.c_str());
+    folder(L"OTHER\\2026");
+    wchar_t was[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, was);
+    ::SetCurrentDirectoryW((temp / L"OTHER").c_str());
+    const struct {
+        const wchar_t* ut_uj;  // nullptr: no indit.ini
+        std::wstring network_dir;
+    } cases[] = {
+        {nullptr, L""},
+        {L"", L""},
+        {L"SHARE", temp / L"LEDGPRG\\SHARE\\2026\\"},
+        {L"..\\NET\\", temp / L"NET\\2026\\"},
+        {L"NOWHERE", temp / L"LEDGPRG\\NOWHERE\\2026\\"},
+    };
+    folder(L"LEDGPRG\\SHARE");
+    folder(L"NET");
+    auto& w = make_window();
+    for (const auto& c : cases) {
+        const std::wstring indit = temp / L"LEDGPRG\\indit.ini";
+        ::DeleteFileW(indit.c_str());
+        if (c.ut_uj) write_ini(indit, L"SYS", {std::wstring(L"UT_UJ=") + c.ut_uj});
+        ASSERT_TRUE(w.ut_beallit(true));
+        EXPECT_EQ(install::settings().network_dir, c.network_dir) << (c.ut_uj ? "set" : "none");
+    }
+    ::SetCurrentDirectoryW(was);
+    EXPECT_FALSE(file_exists(temp / L"LEDGPRG\\NOWHERE"));  // a missing share is not created
+    EXPECT_TRUE(file_exists(temp / L"NET\\2026"));
 }
 
 TEST_F(MainWindowTest, SecondCallKeepsTheEditBoxFolder) {

@@ -72,8 +72,9 @@ RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_me
     const win::UniqueKernelHandle process = launch(args);
     if (!process) return {};
     RunResult r;
+    r.process_id = ::GetProcessId(process.get());
     {
-        DialogCloser closer(::GetProcessId(process.get()));
+        DialogCloser closer(r.process_id);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (::WaitForSingleObject(process.get(), 100) == WAIT_TIMEOUT) {
             if (HWND report = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba")) {
@@ -96,6 +97,7 @@ RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_me
         r.messages = closer.messages();
     }
     ::GetExitCodeProcess(process.get(), &r.exit_code);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return r;
 }
 

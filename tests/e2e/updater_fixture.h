@@ -19,7 +19,9 @@ std::wstring env(const wchar_t* name);
 
 struct RunResult {
     DWORD exit_code = 0;
-    std::vector<std::wstring> messages;
+    DWORD process_id = 0;
+    std::vector<std::wstring> messages;  // the message windows answered
+    double seconds = 0;                  // from the start to the end of the process
 };
 
 class SilentUpdate : public ::testing::Test {

@@ -22,7 +22,8 @@ TEST_F(MessageScreenshot, ParameterList) {
         .then(when_message_open(
             [](ui::TAbl_uzen& f) { click(inspect(f).buttons.front()->handle()); }));
     ui::show_info(
-        L"Lehetséges paraméterek: \r    /?        : ez a súgó \r    /silent   : csendes frissítés");
+        L"Lehetséges paraméterek: \r    /?        : ez a súgó \r    /silent   : csendes frissítés "
+        L"\r    /verysilent : felügyelet nélküli frissítés");
     EXPECT_TRUE(d.finished());
 }
 

@@ -48,10 +48,16 @@ void Application::show_exception(std::exception_ptr error) {
         on_exception(error);
         return;
     }
+    if (unattended_) {
+        message_answered(crash::describe(error), L"Bezárás");
+        terminate_from_error_report();
+        return;
+    }
     // An error while the report is up is shown plainly instead of stacking reports.
     if (reporting_ > 0) {
         ::MessageBoxW(nullptr, crash::describe(error).c_str(), title_.c_str(),
                       MB_OK | MB_ICONERROR);
+        message_answered(crash::describe(error), L"OK");
         return;
     }
     ++reporting_;
@@ -59,7 +65,11 @@ void Application::show_exception(std::exception_ptr error) {
         int& n;
         ~Leave() { --n; }
     } leave{reporting_};
-    crash::show_error_report(error, this);
+    const auto choice = crash::show_error_report(error, this);
+    message_answered(crash::describe(error), choice == crash::ReportChoice::Continue ? L"Folytatás"
+                                             : choice == crash::ReportChoice::Restart
+                                                 ? L"Újraindítás"
+                                                 : L"Bezárás");
 }
 
 void Application::set_title(const std::wstring& title) { title_ = title; }

@@ -17,7 +17,7 @@ namespace ledg::gui {
 class Form;
 
 class Application : public Component {
-public:
+  public:
     // The program makes one, before any form; it is the owner of every form.
     Application();
     ~Application() override;
@@ -58,11 +58,21 @@ public:
     // Replaces the error report (tests; the default shows the report window).
     std::function<void(std::exception_ptr)> on_exception;
 
+    // Unattended runs: no message waits for a person; each is answered at once with its
+    // default, and an error report with closing the program.
+    bool unattended() const { return unattended_; }
+    void set_unattended(bool unattended) { unattended_ = unattended; }
+    // Told of every message shown to the operator (the error report too), with the answer.
+    std::function<void(const std::wstring& text, const std::wstring& answer)> on_message;
+    void message_answered(const std::wstring& text, const std::wstring& answer) const {
+        if (on_message) on_message(text, answer);
+    }
+
     // The process's exit code, set by the program before it ends.
     int exit_code() const { return exit_code_; }
     void set_exit_code(int code) { exit_code_ = code; }
 
-private:
+  private:
     void dispatch(MSG& msg);
     bool route_shortcut(const MSG& msg);
     void show_exception(std::exception_ptr error);
@@ -74,6 +84,7 @@ private:
     int exit_code_ = 0;
     int reporting_ = 0;
     bool ended_from_error_report_ = false;
+    bool unattended_ = false;
 };
 
 // Lets the application dispatch its pending window messages (waits keep the window live).

@@ -3,6 +3,10 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <iterator>
+
+#include "platform/gui/application.h"
+
 namespace ledg::gui {
 
 bool BrowseForFolderDialog::execute(HWND owner) {
@@ -30,9 +34,56 @@ bool BrowseForFolderDialog::execute(HWND owner) {
     return true;
 }
 
+namespace {
+
+// The button that Enter presses in a message box of these flags.
+int default_answer(UINT flags) {
+    static constexpr int kButtons[][3] = {
+        {IDOK, 0, 0},
+        {IDOK, IDCANCEL, 0},
+        {IDABORT, IDRETRY, IDIGNORE},
+        {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO, 0},
+        {IDRETRY, IDCANCEL, 0},
+    };
+    const UINT type = flags & MB_TYPEMASK;
+    if (type >= std::size(kButtons)) return IDOK;
+    const UINT which = (flags & MB_DEFMASK) >> 8;  // MB_DEFBUTTON1 to 3
+    const int answer = which < 3 ? kButtons[type][which] : 0;
+    return answer ? answer : kButtons[type][0];
+}
+
+const wchar_t* answer_name(int answer) {
+    switch (answer) {
+        case IDOK:
+            return L"OK";
+        case IDCANCEL:
+            return L"Mégse";
+        case IDABORT:
+            return L"Megszakítás";
+        case IDRETRY:
+            return L"Ismét";
+        case IDIGNORE:
+            return L"Kihagyás";
+        case IDYES:
+            return L"Igen";
+        case IDNO:
+            return L"Nem";
+        default:
+            return L"-";
+    }
+}
+
+}  // namespace
+
 int message_box(const std::wstring& text, const std::wstring& caption, UINT flags) {
-    HWND owner = ::GetActiveWindow();
-    return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+    const Application* app = Application::current();
+    // Without a person, the box's default button answers.
+    const int answer = app && app->unattended() ? default_answer(flags)
+                                                : ::MessageBoxW(::GetActiveWindow(), text.c_str(),
+                                                                caption.c_str(), flags);
+    if (app) app->message_answered(text, answer_name(answer));
+    return answer;
 }
 
 }  // namespace ledg::gui

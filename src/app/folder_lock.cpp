@@ -1,0 +1,22 @@
+#include "app/folder_lock.h"
+
+#include <windows.h>
+
+namespace ledg::app {
+
+namespace {
+
+constexpr wchar_t kLockName[] = L"javit.~lck";
+
+}  // namespace
+
+FolderLock::FolderLock(const std::wstring& folder) {
+    file_.reset(::CreateFileW(
+        (folder + kLockName).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    // A folder that takes no file (missing, read-only) has no lock to take: what the update
+    // then tries fails on its own.
+    busy_ = !file_ && ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+}  // namespace ledg::app

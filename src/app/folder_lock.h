@@ -1,0 +1,24 @@
+// One update at a time per program folder, also across workstations on a share: a lock file in
+// the folder, held open without sharing for as long as the update runs and gone with it (also
+// when the process is killed).
+#pragma once
+
+#include <string>
+
+#include "platform/win/handle.h"
+
+namespace ledg::app {
+
+class FolderLock {
+  public:
+    // Tries to take the lock of folder (ending in a backslash).
+    explicit FolderLock(const std::wstring& folder);
+    // Another run holds the folder now.
+    bool busy() const { return busy_; }
+
+  private:
+    win::UniqueFile file_;
+    bool busy_ = false;
+};
+
+}  // namespace ledg::app

@@ -1,0 +1,250 @@
+// /verysilent as administrators' scripts run it: every outcome ends by itself with its exit
+// code, nothing waits for a person, and the update log says what happened (never the login).
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/file_staging.h"
+#include "app/program_files.h"
+#include "app/update_log.h"
+#include "e2e/updater_fixture.h"
+#include "platform/sha256.h"
+#include "platform/win/handle.h"
+#include "platform/win/win32_error.h"
+#include "support/file_helpers.h"
+
+namespace ledg::test {
+namespace {
+
+class Unattended : public SilentUpdate {
+  protected:
+    void SetUp() override {
+        SilentUpdate::SetUp();
+        if (IsSkipped()) return;
+        log_path = app::UpdateLog::default_path();
+        ASSERT_FALSE(log_path.empty());
+        const std::wstring folder = log_path.substr(0, log_path.find_last_of(L'\\'));
+        ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        ::DeleteFileW(log_path.c_str());
+        for (const auto& f : app::kProgramFiles) write_file(prg + f.target, "old");
+    }
+
+    // The log's lines of one run.
+    std::vector<std::wstring> log_of(const RunResult& r) const {
+        std::vector<std::wstring> lines;
+        if (!file_exists(log_path)) return lines;
+        const std::wstring text = win::from_utf8(read_all(log_path));
+        const std::wstring tag = L"[" + std::to_wstring(r.process_id) + L"] ";
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const auto end = text.find(L"\r\n", at);
+            const std::wstring line = text.substr(at, end - at);
+            if (const auto t = line.find(tag); t != std::wstring::npos)
+                lines.push_back(line.substr(t + tag.size()));
+            at = end == std::wstring::npos ? text.size() : end + 2;
+        }
+        return lines;
+    }
+    static bool has(const std::vector<std::wstring>& lines, const std::wstring& part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const auto& l) { return l.find(part) != std::wstring::npos; });
+    }
+    static std::string all(const std::vector<std::wstring>& lines) {
+        std::wstring text;
+        for (const auto& l : lines) text += l + L"\n";
+        return win::to_utf8(text);
+    }
+
+    void expect_old_program() {
+        for (const auto& f : app::kProgramFiles) EXPECT_EQ(read_all(prg + f.target), "old");
+    }
+
+    std::wstring log_path;
+};
+
+TEST_F(Unattended, SuccessLogsEveryFileWithTheHashOfWhatIsOnDisk) {
+    const RunResult r = run(L"/VerySilent");
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_TRUE(r.messages.empty());
+    const auto lines = log_of(r);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find(L"indítás: Ledgora+ verzió frissítés - 2026.01.21, mód "
+                                 L"/verysilent, parancssor: "),
+              std::wstring::npos)
+        << all(lines);
+    EXPECT_TRUE(has(lines, L"telepítés: program " + prg + L", hálózati mappa nincs, adatok " +
+                               temp / L"DATA\\" + L", szerver " + env(L"LEDG_PG_HOST") + L":" +
+                               env(L"LEDG_PG_PORT") + L", adatbázis " + env(L"LEDG_PG_TEMPLATE")))
+        << all(lines);
+    std::vector<std::wstring> written = {temp / L"DATA\\..\\LOG\\GYSE2026.ZIP",
+                                         temp / L"DATA\\..\\LOG\\TCSOP.ZIP"};
+    for (const auto& f : app::kProgramFiles) written.push_back(prg + f.target);
+    for (const auto& path : written) {
+        const auto facts = app::file_facts(path);
+        ASSERT_TRUE(facts) << win::to_utf8(path);
+        EXPECT_TRUE(has(lines, L"írva: " + path + L" (" + std::to_wstring(facts->size) +
+                                   L" bájt, SHA-256 " + win::from_utf8(to_hex(facts->sha256)) +
+                                   L")"))
+            << win::to_utf8(path) << "\n"
+            << all(lines);
+    }
+    EXPECT_TRUE(has(lines, L"törölve: " + prg + L"temp\\a.tmp")) << all(lines);
+    EXPECT_EQ(lines.back(), L"vége, kilépési kód 0");
+    EXPECT_FALSE(has(lines, env(L"LEDG_PG_PASSWORD")));
+}
+
+// A program held open: the failure message goes to the log instead of waiting, the run ends
+// with 1 at once and the old files stay.
+TEST_F(Unattended, HeldProgramEndsWithOneAndTheOldFiles) {
+    RunResult r;
+    {
+        win::UniqueFile held(::CreateFileW((prg + L"ledgprg.exe").c_str(), GENERIC_READ, 0, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        r = run(L"/verysilent");
+    }
+    EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_LT(r.seconds, 30.0);
+    expect_old_program();
+    const auto lines = log_of(r);
+    EXPECT_TRUE(has(lines,
+                    L"üzenet: A saját gépen a frissítés nem sikerült ! | (Lehet, hogy a "
+                    L"Ledgora+ fut a háttérben.)"))
+        << all(lines);
+    EXPECT_EQ(lines.back(), L"vége, kilépési kód 1");
+}
+
+TEST_F(Unattended, MissingLogFolderEndsWithThreeAfterTheProgramFiles) {
+    ASSERT_TRUE(::RemoveDirectoryW((temp / L"LOG").c_str()));
+    const RunResult r = run(L"/verysilent");
+    EXPECT_EQ(r.exit_code, 3u);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(app::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+    const auto lines = log_of(r);
+    EXPECT_TRUE(has(lines, L"üzenet: Hiba történt a TB állományok telepítése során. | " +
+                               temp / L"DATA\\..\\LOG\\GYSE2026.ZIP" + L" — válasz: OK"))
+        << all(lines);
+    EXPECT_EQ(lines.back(), L"vége, kilépési kód 3");
+}
+
+TEST_F(Unattended, NoInstallationEndsWithOne) {
+    ::DeleteFileW((prg + L"sys.ini").c_str());
+    const RunResult r = run(L"/verysilent");
+    EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(has(log_of(r), L"üzenet: Az útvonal beállítás hibás ! — válasz: OK"));
+    expect_old_program();
+}
+
+// The server refuses the connection at start-up: the error report answers itself with
+// closing the program; the login never reaches the log.
+TEST_F(Unattended, UnreachableServerEndsWithTwoAndNoWindowWaits) {
+    write_file(prg + L"sys.ini", "[SYS]\r\nSERVERNAME=127.0.0.1\r\nSERVERPORT=1\r\nDatabase=" +
+                                     narrow(env(L"LEDG_PG_TEMPLATE")) + "\r\n");
+    const RunResult r = run(L"/verysilent");
+    EXPECT_EQ(r.exit_code, 2u);
+    EXPECT_TRUE(r.messages.empty());
+    const auto lines = log_of(r);
+    EXPECT_TRUE(has(lines, L"— válasz: Bezárás")) << all(lines);
+    EXPECT_FALSE(has(lines, env(L"LEDG_PG_PASSWORD"))) << all(lines);
+    EXPECT_FALSE(has(lines, env(L"LEDG_PG_USER"))) << all(lines);
+    expect_old_program();
+}
+
+// An INI file that names no database (empty, binary junk, or without the key): the error says
+// which file lacks which key.
+TEST_F(Unattended, MissingDatabaseKeyNamesTheFileAndTheKey) {
+    const std::string server = "SERVERNAME=" + narrow(env(L"LEDG_PG_HOST")) +
+                               "\r\nSERVERPORT=" + narrow(env(L"LEDG_PG_PORT")) + "\r\n";
+    const std::string contents[] = {"", std::string("\x00\xff\xfe\x01junk\x00", 9),
+                                    "[SYS]\r\n" + server};
+    for (const auto& content : contents) {
+        write_file(prg + L"sys.ini", content);
+        const RunResult r = run(L"/verysilent");
+        EXPECT_EQ(r.exit_code, 2u);
+        const auto lines = log_of(r);
+        EXPECT_TRUE(has(lines, L"a(z) " + prg +
+                                   L"sys.ini állomány [SYS] szakaszában nincs "
+                                   L"\"Database\" kulcs"))
+            << all(lines);
+    }
+}
+
+// /silent keeps waiting for the operator on a failure message.
+TEST_F(Unattended, SilentStillWaitsOnAFailure) {
+    RunResult r;
+    {
+        win::UniqueFile held(::CreateFileW((prg + L"ledgprg.exe").c_str(), GENERIC_READ, 0, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+        r = run(L"/silent", 1);
+    }
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_NE(r.messages[0].find(L"A saját gépen a frissítés nem sikerült !"), std::wstring::npos);
+    EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_TRUE(has(log_of(r), L"— válasz: OK"));
+}
+
+// Another run holds the folder (its lock file open): this one touches nothing, says so in
+// the log and ends with 1.
+TEST_F(Unattended, SecondCopyOnAFolderBeingUpdatedTouchesNothing) {
+    RunResult r;
+    {
+        win::UniqueFile lock(::CreateFileW((prg + L"javit.~lck").c_str(), GENERIC_WRITE, 0, nullptr,
+                                           CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        ASSERT_TRUE(lock);
+        r = run(L"/verysilent");
+    }
+    EXPECT_EQ(r.exit_code, 1u);
+    expect_old_program();
+    EXPECT_TRUE(has(log_of(r), L"A program mappáját most egy másik frissítés módosítja !"));
+}
+
+// Two copies started together: each ends by itself, one of them updates, the folder ends with
+// the new program and nothing else.
+TEST_F(Unattended, TwoCopiesStartedTogether) {
+    auto first = launch(L"/verysilent");
+    auto second = launch(L"/verysilent");
+    ASSERT_TRUE(first && second);
+    HANDLE both[] = {first.get(), second.get()};
+    ASSERT_EQ(::WaitForMultipleObjects(2, both, TRUE, 120000), WAIT_OBJECT_0);
+    DWORD a = 9, b = 9;
+    ::GetExitCodeProcess(first.get(), &a);
+    ::GetExitCodeProcess(second.get(), &b);
+    EXPECT_TRUE((a == 0 && b <= 1) || (b == 0 && a <= 1)) << a << " " << b;
+    std::vector<std::wstring> want = {L"sys.ini", L"temp"};
+    for (const auto& f : app::kProgramFiles) want.push_back(f.target);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(folder_entries(temp / L"LEDGPRG\\2026"), want);
+    EXPECT_EQ(app::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+}
+
+// A log that cannot be written (its folder is a file) changes nothing; a log over its size is
+// set aside once and a new one begun; a 5 000-character command line is logged whole.
+TEST_F(Unattended, LogThatCannotBeWrittenOrIsTooLong) {
+    const std::wstring folder = log_path.substr(0, log_path.find_last_of(L'\\'));
+    const std::wstring moved = folder + L"-away";
+    ASSERT_TRUE(::MoveFileW(folder.c_str(), moved.c_str()));
+    write_file(folder, "not a folder");
+    RunResult r = run(L"/verysilent");
+    ::DeleteFileW(folder.c_str());
+    ASSERT_TRUE(::MoveFileW(moved.c_str(), folder.c_str()));
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_EQ(app::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+
+    write_file(log_path, std::string(1100 * 1024, 'x') + "\r\n");
+    const std::wstring long_parameter(5000, L'p');
+    r = run(L"/verysilent " + long_parameter);
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_EQ(app::file_facts(folder + L"\\javit.old.log")->size, 1100u * 1024 + 2);
+    const auto lines = log_of(r);
+    EXPECT_TRUE(has(lines, L" /verysilent " + long_parameter)) << all(lines);
+    EXPECT_LT(app::file_facts(log_path)->size, 64u * 1024);
+    ::DeleteFileW((folder + L"\\javit.old.log").c_str());
+}
+
+}  // namespace
+}  // namespace ledg::test
