@@ -174,6 +174,47 @@ TEST_F(Unattended, MissingDatabaseKeyNamesTheFileAndTheKey) {
     }
 }
 
+// The network folder from indit.ini, with the working folder holding a year folder of its own:
+// without UT_UJ (missing or empty) the program folder is updated, a relative UT_UJ lies beside
+// indit.ini, and a year folder that cannot be made there (a file in its place) is a warning in
+// the log while the program folder is updated.
+TEST_F(Unattended, NetworkFolderNeverComesFromTheWorkingFolder) {
+    ::CreateDirectoryW((temp / L"2026").c_str(), nullptr);
+    const std::wstring indit = temp / L"LEDGPRG\\indit.ini";
+    const std::wstring share = temp / L"LEDGPRG\\SHARE\\";
+    ::CreateDirectoryW(share.c_str(), nullptr);
+    const struct {
+        const char* indit;  // nullptr: no indit.ini
+        std::wstring target;
+        bool warning;
+    } cases[] = {
+        {nullptr, prg, false},
+        {"[SYS]\r\nUT_UJ=\r\n", prg, false},
+        {"[SYS]\r\nUT_UJ=SHARE\r\n", share + L"2026\\", false},
+        {"[SYS]\r\nUT_UJ=BLOCKED\r\n", prg, true},
+    };
+    const std::wstring blocked = temp / L"LEDGPRG\\BLOCKED\\";
+    ::CreateDirectoryW(blocked.c_str(), nullptr);
+    write_file(blocked + L"2026", "a file where the year folder must go");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.indit ? c.indit : "no indit.ini");
+        ::DeleteFileW(indit.c_str());
+        if (c.indit) write_file(indit, c.indit);
+        for (const auto& f : app::kProgramFiles) {
+            write_file(prg + f.target, "old");
+            ::DeleteFileW((share + L"2026\\" + f.target).c_str());
+        }
+        const RunResult r = run(L"/verysilent");
+        EXPECT_EQ(r.exit_code, 0u);
+        const auto size = app::file_facts(c.target + L"ledgprg.exe");
+        EXPECT_TRUE(size && size->size == 25654000u);
+        EXPECT_TRUE(folder_entries(temp / L"2026").empty());
+        EXPECT_EQ(has(log_of(r), L"figyelmeztetés: a hálózati évmappa nem hozható létre: " +
+                                     blocked + L"2026"),
+                  c.warning);
+    }
+}
+
 // /silent keeps waiting for the operator on a failure message.
 TEST_F(Unattended, SilentStillWaitsOnAFailure) {
     RunResult r;
