@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     const std::wstring database = L"ledg_bench_" + std::to_wstring(::GetCurrentProcessId());
     auto admin = make(L"Observer", port);
     admin->run(L"postgres", L"CREATE DATABASE " + database + L" TEMPLATE " +
-                                   edb::quote_identifier(env(L"LEDG_PG_TEMPLATE")));
+                                edb::quote_identifier(env(L"LEDG_PG_TEMPLATE")));
     int rc = 0;
     try {
         PgRelay relay(host, port);

@@ -3,9 +3,9 @@
 //   bench_save_resource.exe [N] [folder]
 #include "app/payload.h"
 #include "platform/win/win32_error.h"
+#include "bench/bench_support.h"
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,31 +14,12 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-PROCESS_MEMORY_COUNTERS_EX memory() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof counters;
-    ::GetProcessMemoryInfo(::GetCurrentProcess(),
-                           reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return counters;
-}
-
-double mib(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-
-}  // namespace
+using ledg::bench::memory;
+using ledg::bench::mib;
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    std::wstring folder;
-    if (argc > 2) {
-        folder = ledg::win::from_utf8(argv[2]);
-    } else {
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        folder = temp;
-    }
-    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    const std::wstring folder = ledg::bench::folder_argument(argc, argv, 2);
     const std::wstring target = folder + L"bench_ledgprg.exe";
 
     try {

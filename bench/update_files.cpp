@@ -5,7 +5,6 @@
 // the turns alternate. Also the process's memory around one update.
 //   bench_update_files.exe [turns] [folder]
 #include <windows.h>
-#include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,8 +18,12 @@
 #include "app/program_files.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
+#include "bench/bench_support.h"
 
 namespace {
+
+using ledg::bench::memory;
+using ledg::bench::mib;
 
 using Clock = std::chrono::steady_clock;
 
@@ -30,15 +33,6 @@ struct Payload {
 };
 constexpr Payload kPackages[] = {{L"GYSE2026.ZIP", L"GYSE2026ZIP"}, {L"TCSOP.ZIP", L"TCSOPZIP"}};
 
-PROCESS_MEMORY_COUNTERS_EX memory() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof counters;
-    ::GetProcessMemoryInfo(::GetCurrentProcess(),
-                           reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return counters;
-}
-
-double mib(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -110,15 +104,7 @@ void durable_copies(const std::wstring& from, const std::wstring& to) {
 
 int main(int argc, char** argv) {
     const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    std::wstring base;
-    if (argc > 2) {
-        base = ledg::win::from_utf8(argv[2]);
-    } else {
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        base = temp;
-    }
-    if (!base.empty() && base.back() != L'\\') base += L'\\';
+    const std::wstring base = ledg::bench::folder_argument(argc, argv, 2);
     const std::wstring src = base + L"bench_src\\", prg = base + L"bench_prg\\",
                        cpy = base + L"bench_cpy\\";
     try {
