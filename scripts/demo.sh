@@ -8,9 +8,11 @@ bash "$root/scripts/setup.sh"
 LEDG_ONLY_X64=1 LEDG_TARGET=javit bash "$root/scripts/build.sh"
 build="${LEDG_BUILD_DIR:-$root/build}/x86_64"
 
-source "$root/scripts/wine-env.sh"
+# The database server first, as in the test run.
 source "$root/scripts/pg-env.sh"
-trap 'ledg_pg_stop; ledg_env_stop' EXIT
+trap 'ledg_pg_stop' EXIT
+source "$root/scripts/wine-env.sh"
+trap 'ledg_env_stop; ledg_pg_stop' EXIT
 wine=/usr/lib/wine/wine64
 c="$WINEPREFIX/drive_c"
 

@@ -7,7 +7,14 @@
 LEDG_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
-export WINEPREFIX=${LEDG_WINEPREFIX:-$(mktemp -d /tmp/ledg-wine.XXXXXX)}
+# A prefix made here is the run's own and goes with it (a few hundred MB each).
+if [ -n "${LEDG_WINEPREFIX:-}" ]; then
+  export WINEPREFIX=$LEDG_WINEPREFIX
+  LEDG_OWN_PREFIX=0
+else
+  export WINEPREFIX=$(mktemp -d /tmp/ledg-wine.XXXXXX)
+  LEDG_OWN_PREFIX=1
+fi
 LEDG_XVFB_PID=""
 
 ledg_start_xvfb() {
@@ -48,6 +55,11 @@ ledg_env_stop() {
   WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
   [ -n "$LEDG_XVFB_PID" ] && kill "$LEDG_XVFB_PID" 2>/dev/null || true
   LEDG_XVFB_PID=""
+  if [ "$LEDG_OWN_PREFIX" = 1 ] && [ -d "$WINEPREFIX" ]; then
+    WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  fi
+  LEDG_OWN_PREFIX=0
 }
 
 ledg_start_xvfb
