@@ -103,6 +103,10 @@ LANGUAGE LANG_HUNGARIAN, SUBLANG_DEFAULT
 ${payload_lines}")
 
 add_library(ledg_payload_resources OBJECT ${payload_rc})
+# A program that carries the payload keeps its sections aligned to pages in the file as in
+# memory: the loader can then map the 28 MB instead of reading them in at every start (Wine
+# reads every section of an image whose file alignment is smaller than a page).
+target_link_options(ledg_payload_resources INTERFACE -Wl,--file-alignment,4096)
 # windres reports no dependencies: recompile when a payload file changes.
 set_source_files_properties(${payload_rc} PROPERTIES OBJECT_DEPENDS "${payload_files}")
 # The folder the resources were taken from, for the tests that compare bytes with it.
