@@ -11,7 +11,7 @@
 namespace ledg::maintenance {
 
 class TLgFixDataSet {
-public:
+  public:
     // data_set: the dataset served, which owns this object (may be nullptr).
     explicit TLgFixDataSet(edb::DataSet* data_set);
     ~TLgFixDataSet();
@@ -26,9 +26,10 @@ public:
     // FindField, raising EDatabaseError "Field '<name>' not found" for an absent name.
     edb::Field& FieldByName(const std::wstring& name);
 
-private:
+  private:
     std::unique_ptr<TLgQuickStringList> FFieldCache;
     edb::DataSet* FDataSet;
+    unsigned long long FFieldsGeneration = 0;  // of the fields the entries point to
 };
 
 }  // namespace ledg::maintenance

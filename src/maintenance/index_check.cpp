@@ -7,6 +7,7 @@
 #include "maintenance/sql_runner.h"
 #include "platform/edb/edb_error.h"
 #include "platform/edb/statement.h"
+#include "platform/edb/transaction.h"
 #include "platform/win/handle.h"
 
 namespace ledg::maintenance {
@@ -25,24 +26,20 @@ bool select_boolean(const std::wstring& session_name, const std::wstring& databa
     return slot->Active() && slot->RecordCount() > 0 && slot->Fields(0).AsBoolean();
 }
 
-// Looks for an index that reaches no row of a table that has rows. Any error here only means
-// that the table is not judged now: it counts as healthy.
+// Looks for an index that reaches no row of a table that has rows: every index of the table is
+// looked at. Any other error here only means that the table is not judged now (it counts as
+// healthy); a link that broke or went silent ends the run, as it would at the next statement.
 bool quick_health_check(TLgEDBTable& table) {
     bool needs_verify = false;
     try {
         table.Open();
-        if (!table.IndexDefs().empty()) {
-            const long long count = table.RecordCount();
-            table.SetIndexName(table.IndexDefs().front().Name);
-            table.First();
-            if (table.Eof() == table.Bof() && count != 0) needs_verify = true;
-        }
+        if (!table.IndexDefs().empty() && table.RecordCount() != 0)
+            needs_verify = !table.IndexesReachingNoRow().empty();
+    } catch (const edb::EEDBError& e) {
+        if (e.ErrorCode() == edb::kErrorConnection || e.ErrorCode() == edb::kErrorTimeout) throw;
     } catch (const std::exception&) {
     }
     table.Close();
-    // The rows are not needed in any order from here on, and an index that is dropped and not
-    // created again must not stop the table from opening.
-    table.SetIndexName(L"");
     return needs_verify;
 }
 
@@ -66,6 +63,12 @@ void open_for_indexes(TLgEDBTable& table, const std::wstring& session_name,
             return;
         }
     }
+}
+
+edb::Session& session_named(const std::wstring& name) {
+    edb::Session* session = edb::find_session(name);
+    if (!session) throw edb::EDatabaseError(L"Session '" + name + L"' not found");
+    return *session;
 }
 
 const edb::IndexDef* find_index(const TLgEDBTable& table, const std::wstring& name) {
@@ -132,19 +135,29 @@ void check_table_indexes(const std::wstring& session_name, const std::wstring& d
     IndexNotationReader reader(index_spec);
     while (std::optional<IndexEntry> entry = reader.next()) {
         open_for_indexes(*table, session_name, database_name, table_name);
-        if (const edb::IndexDef* found = find_index(*table, entry->name)) {
-            if (same_index_fields(found->Fields, entry->compare_fields)) continue;
-            table->Close();
-            exec_sql(session_name, database_name,
-                     L"DROP INDEX " + entry->name + L" FROM " + table_name + L" NO BACKUP FILES");
-        }
+        const edb::IndexDef* found = find_index(*table, entry->name);
+        if (found && same_index_fields(found->Fields, entry->compare_fields)) continue;
         table->Close();
+        const std::wstring create = L"CREATE INDEX " + entry->name + L" on " + table_name + L" (" +
+                                    entry->create_fields + L") NO BACKUP FILES";
+        if (!found) {
+            try {
+                exec_sql(session_name, database_name, create);
+            } catch (const edb::EDatabaseError&) {
+                // The index stays missing until a later run; the check goes on with the next one.
+            }
+            continue;
+        }
+        // The DROP and the CREATE succeed together or not at all: a CREATE that fails (another
+        // user's lock, a field the table lacks) leaves the old index in place.
+        edb::Transaction rebuild(session_named(session_name), database_name);
+        exec_sql(session_name, database_name,
+                 L"DROP INDEX " + entry->name + L" FROM " + table_name + L" NO BACKUP FILES");
         try {
-            exec_sql(session_name, database_name,
-                     L"CREATE INDEX " + entry->name + L" on " + table_name + L" (" +
-                         entry->create_fields + L") NO BACKUP FILES");
+            exec_sql(session_name, database_name, create);
+            rebuild.Commit();
         } catch (const edb::EDatabaseError&) {
-            // The index stays missing until a later run; the check goes on with the next one.
+            // Rolled back: the old index stays until a later run; the check goes on.
         }
     }
 }

@@ -2,6 +2,8 @@
 // a session "Test" logged in to it and a fresh database with the platform per test suite.
 #pragma once
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "install/settings.h"
@@ -50,7 +52,7 @@ inline std::unique_ptr<edb::Session> make_session(const std::wstring& name) {
 }
 
 class DbTest : public ::testing::Test {
-public:
+  public:
     static constexpr const wchar_t* kSession = L"Test";
 
     static void SetUpTestSuite() {
@@ -67,7 +69,7 @@ public:
         session_.reset();
     }
 
-protected:
+  protected:
     void SetUp() override {
         if (!pg_env().present)
             GTEST_SKIP() << "no test database server (source scripts/pg-env.sh to start one)";
@@ -80,7 +82,7 @@ protected:
         return r.rows.empty() || !r.rows[0][0] ? L"" : *r.rows[0][0];
     }
 
-private:
+  private:
     static inline std::unique_ptr<edb::Session> session_;
     static inline std::wstring database_;
     static inline int counter_ = 0;
@@ -89,7 +91,7 @@ private:
 // A DbTest whose installation settings name the test server and database, for the tests of
 // the data module's session.
 class InstallationDbTest : public DbTest {
-protected:
+  protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;

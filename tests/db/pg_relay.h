@@ -109,6 +109,10 @@ class PgRelay {
     // end_silence closes them.
     void go_silent() { silent_ = true; }
     void end_silence() { silent_ = false; }
+    // Connections already passed on stop carrying anything either way, as a server or link that
+    // stops answering after the login: the bytes stay unread, the sockets open, until thaw.
+    void freeze() { frozen_ = true; }
+    void thaw() { frozen_ = false; }
 
     int accepted() const { return accepted_; }
     int resets() const { return resets_; }
@@ -234,6 +238,10 @@ class PgRelay {
             FD_SET(client, &set);
             FD_SET(server, &set);
             timeval tv{0, 50000};
+            if (frozen_) {
+                ::Sleep(50);
+                continue;
+            }
             if (::select(0, &set, nullptr, nullptr, &tv) <= 0) continue;
             if (FD_ISSET(server, &set)) {
                 int got = ::recv(server, reinterpret_cast<char*>(buffer.data()),
@@ -290,7 +298,7 @@ class PgRelay {
     int server_port_;
     int port_ = 0;
     UniqueSocket listener_;
-    std::atomic<bool> stop_{false}, reset_next_{false}, silent_{false};
+    std::atomic<bool> stop_{false}, reset_next_{false}, silent_{false}, frozen_{false};
     std::atomic<int> accepted_{0}, resets_{0};
     std::atomic<long long> requests_{0};
     mutable std::mutex mutex_;

@@ -138,8 +138,10 @@ class IndexCheckTest : public ::testing::Test {
         return std::filesystem::path(L"Z:" + dir + L"\\server.log");
     }
     static std::uintmax_t log_mark() { return std::filesystem::file_size(log_path()); }
-    // Index statements and table checks logged since the mark, in order.
-    static std::vector<std::string> logged_since(std::uintmax_t mark) {
+    // Index statements and table checks logged since the mark, in order (with the transaction
+    // statements too when asked).
+    static std::vector<std::string> logged_since(std::uintmax_t mark,
+                                                 bool with_transactions = false) {
         std::ifstream in(log_path(), std::ios::binary);
         in.seekg(static_cast<std::streamoff>(mark));
         std::vector<std::string> result;
@@ -154,12 +156,24 @@ class IndexCheckTest : public ::testing::Test {
             } else {
                 continue;
             }
-            std::string statement = line.substr(at);
-            if (!statement.empty() && statement.back() == '\r') statement.pop_back();
-            const std::string low = lower_utf8(statement);
-            if (low.rfind("create index", 0) == 0 || low.rfind("drop index", 0) == 0 ||
-                contains(low, "verifytable") || contains(low, "repairtable"))
-                result.push_back(statement);
+            std::string request = line.substr(at);
+            if (!request.empty() && request.back() == '\r') request.pop_back();
+            // A request may carry several statements; an opened statement travels as the query
+            // of a cursor. The statements looked for here hold no ";" of their own.
+            for (std::size_t start = 0; start <= request.size();) {
+                std::size_t end = request.find(';', start);
+                if (end == std::string::npos) end = request.size();
+                std::string statement = request.substr(start, end - start);
+                start = end + 1;
+                const std::size_t query = statement.find(" CURSOR WITH HOLD FOR ");
+                if (statement.rfind("DECLARE ", 0) == 0 && query != std::string::npos)
+                    statement.erase(0, query + 22);
+                const std::string low = lower_utf8(statement);
+                if (low.rfind("create index", 0) == 0 || low.rfind("drop index", 0) == 0 ||
+                    contains(low, "verifytable") || contains(low, "repairtable") ||
+                    (with_transactions && (low == "begin" || low == "commit" || low == "rollback")))
+                    result.push_back(statement);
+            }
         }
         return result;
     }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/edb/statement.h"
 
 namespace ledg::edb {
@@ -51,14 +53,13 @@ bool Field::AsBoolean() const {
     if (text == L"0" || text == L"f" || text == L"false" || text == L"n" || text == L"no" ||
         text.empty())
         return false;
-    throw EDatabaseError(L"'" + AsString() + L"' is not a valid Boolean value for field '" +
-                         name_ + L"'");
+    throw EDatabaseError(L"'" + AsString() + L"' is not a valid Boolean value for field '" + name_ +
+                         L"'");
 }
 
 void DataSet::check_inactive(const wchar_t* what) const {
     if (active_)
-        throw EDatabaseError(std::wstring(L"Cannot change ") + what +
-                             L" on an open dataset");
+        throw EDatabaseError(std::wstring(L"Cannot change ") + what + L" on an open dataset");
 }
 
 void DataSet::SetSessionName(const std::wstring& value) {
@@ -88,84 +89,89 @@ void DataSet::Close() {
 }
 
 void DataSet::InternalOpen() {
-    if (reads_rows_when_needed()) {
-        fields_.clear();
-        rows_.clear();
-        current_ = -1;
-        active_ = true;
-        rows_pending_ = first_pending_ = true;
-        return;
-    }
-    auto rows = read_rows();
     fields_.clear();
-    load(std::move(rows));
+    ++fields_generation_;
+    page_.clear();
+    page_first_ = 1;
+    current_ = 0;
+    eof_ = bof_ = true;
     active_ = true;
-    DataSet::InternalFirst();  // the rows were just read: no refresh of a derived class
+    rows_pending_ = true;
+    if (reads_rows_when_needed()) return;
+    try {
+        read_first_rows();
+    } catch (...) {
+        InternalClose();
+        throw;
+    }
 }
 
 void DataSet::InternalClose() {
     active_ = false;
-    rows_pending_ = first_pending_ = false;
-    rows_.clear();
-    current_ = -1;
+    rows_pending_ = false;
+    page_.clear();
+    page_first_ = 1;
+    current_ = 0;
     eof_ = bof_ = true;
+    if (cursor_) release_cursor(std::move(cursor_));
 }
 
 void DataSet::InternalRefresh() {
-    if (reads_rows_when_needed()) {
-        rows_pending_ = true;
-        return;
-    }
-    load(read_rows());
+    if (active_) rows_pending_ = true;
 }
 
 void DataSet::ensure_rows() const {
-    if (!rows_pending_) return;
+    if (!rows_pending_ || !active_) return;
     // The dataset's state changes, not what it stands for: reading is part of looking.
-    auto& self = const_cast<DataSet&>(*this);
-    self.rows_pending_ = false;
-    self.load(self.read_rows());
-    if (self.first_pending_) {
-        self.first_pending_ = false;
-        self.DataSet::InternalFirst();
-    }
+    const_cast<DataSet&>(*this).read_first_rows();
 }
 
-void DataSet::load(odbc::ResultSet rows) {
-    bool same = fields_.size() == rows.columns.size();
+void DataSet::read_first_rows() {
+    Page page;
+    cursor_ = open_cursor(std::move(cursor_), page);
+    rows_pending_ = false;
+    take_page(std::move(page));
+    current_ = page_.empty() ? 0 : 1;
+    bof_ = true;
+    eof_ = page_.empty();
+}
+
+Cursor& DataSet::cursor() {
+    ensure_rows();
+    if (!cursor_) throw EDatabaseError(L"The dataset is not open");
+    return *cursor_;
+}
+
+void DataSet::take_page(Page page) {
+    bool same = fields_.size() == page.columns.size();
     for (size_t i = 0; same && i < fields_.size(); ++i)
-        same = fields_[i]->FieldName() == rows.columns[i];
+        same = fields_[i]->FieldName() == page.columns[i];
     if (!same) {
         fields_.clear();
-        for (size_t i = 0; i < rows.columns.size(); ++i)
-            fields_.push_back(std::make_unique<Field>(*this, rows.columns[i], i));
+        ++fields_generation_;
+        for (size_t i = 0; i < page.columns.size(); ++i)
+            fields_.push_back(std::make_unique<Field>(*this, page.columns[i], i));
     }
-    rows_ = std::move(rows.rows);
-    if (current_ >= static_cast<long long>(rows_.size()))
-        current_ = static_cast<long long>(rows_.size()) - 1;
-}
-
-void DataSet::first_when_read() {
-    if (rows_pending_)
-        first_pending_ = true;
-    else
-        DataSet::InternalFirst();
+    page_ = std::move(page.rows);
+    page_first_ = page.first;
 }
 
 void DataSet::InternalFirst() {
-    first_pending_ = false;
     ensure_rows();
-    current_ = rows_.empty() ? -1 : 0;
+    if (!active_) return;
+    if (page_first_ != 1) take_page(cursor().read(1, kPageRows));
+    current_ = page_.empty() ? 0 : 1;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = page_.empty();
 }
 
 void DataSet::InternalLast() {
-    first_pending_ = false;
     ensure_rows();
-    current_ = static_cast<long long>(rows_.size()) - 1;
+    if (!active_) return;
+    take_page(cursor().read_last(kPageRows));
+    current_ = page_.empty() ? 0 : page_first_ + static_cast<long long>(page_.size()) - 1;
     eof_ = true;
-    bof_ = rows_.empty();
+    bof_ = page_.empty();
 }
 
 void DataSet::First() { InternalFirst(); }
@@ -173,38 +179,51 @@ void DataSet::Last() { InternalLast(); }
 
 void DataSet::Next() {
     ensure_rows();
-    if (current_ + 1 < static_cast<long long>(rows_.size())) {
-        ++current_;
-        bof_ = false;
-    } else {
+    if (current_ == 0) {
         eof_ = true;
+        return;
     }
+    if (!in_page(current_ + 1)) {
+        Page page = cursor().read(current_ + 1, kPageRows);
+        if (page.rows.empty()) {
+            eof_ = true;
+            return;
+        }
+        take_page(std::move(page));
+    }
+    ++current_;
+    bof_ = false;
 }
 
 void DataSet::Prior() {
     ensure_rows();
-    if (current_ > 0) {
-        --current_;
-        eof_ = false;
-    } else {
+    if (current_ <= 1) {
         bof_ = true;
+        return;
     }
+    if (!in_page(current_ - 1)) {
+        const long long first =
+            std::max<long long>(1, current_ - static_cast<long long>(kPageRows));
+        take_page(cursor().read(first, static_cast<size_t>(current_ - first)));
+    }
+    --current_;
+    eof_ = false;
 }
 
 long long DataSet::RecordCount() {
     ensure_rows();
-    return active_ ? static_cast<long long>(rows_.size()) : 0;
+    return active_ ? cursor().count() : 0;
 }
 
 long long DataSet::GetRecNo() {
     ensure_rows();
-    return current_ + 1;
+    return current_;
 }
 
 const std::optional<std::wstring>* DataSet::value(size_t field_index) const {
     ensure_rows();
-    if (current_ < 0 || current_ >= static_cast<long long>(rows_.size())) return nullptr;
-    const auto& row = rows_[static_cast<size_t>(current_)];
+    if (!in_page(current_)) return nullptr;
+    const auto& row = page_[static_cast<size_t>(current_ - page_first_)];
     return field_index < row.size() ? &row[field_index] : nullptr;
 }
 
@@ -238,19 +257,30 @@ bool DataSet::Locate(const std::wstring& key_fields, const std::vector<std::wstr
     if (keys.size() != key_values.size())
         throw EDatabaseError(L"Locate: " + std::to_wstring(keys.size()) + L" fields but " +
                              std::to_wstring(key_values.size()) + L" values");
-    for (size_t r = 0; r < rows_.size(); ++r) {
-        bool match = true;
-        for (size_t k = 0; match && k < keys.size(); ++k) {
-            const auto& v = rows_[r][keys[k]->Index()];
-            match = text_matches(v ? *v : std::wstring(), key_values[k], options);
+    if (!active_) return false;
+    // Page by page from the first row; the page of the current row stays until a match.
+    for (long long first = 1;; first += static_cast<long long>(kPageRows)) {
+        const bool whole =
+            page_.size() == kPageRows ||
+            cursor().total() == page_first_ - 1 + static_cast<long long>(page_.size());
+        Page page = first == page_first_ && whole ? Page{{}, page_, page_first_}
+                                                  : cursor().read(first, kPageRows);
+        for (size_t r = 0; r < page.rows.size(); ++r) {
+            bool match = true;
+            for (size_t k = 0; match && k < keys.size(); ++k) {
+                const auto& v = page.rows[r][keys[k]->Index()];
+                match = text_matches(v ? *v : std::wstring(), key_values[k], options);
+            }
+            if (match) {
+                page_ = std::move(page.rows);
+                page_first_ = first;
+                current_ = first + static_cast<long long>(r);
+                eof_ = bof_ = false;
+                return true;
+            }
         }
-        if (match) {
-            current_ = static_cast<long long>(r);
-            eof_ = bof_ = false;
-            return true;
-        }
+        if (page.rows.size() < kPageRows) return false;
     }
-    return false;
 }
 
 }  // namespace ledg::edb

@@ -1,12 +1,34 @@
 #include "platform/edb/odbc.h"
 
-#include "platform/win/win32_error.h"
+#include <windows.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
+
+#include "platform/win/handle.h"
+#include "platform/win/win32_error.h"
 
 namespace ledg::edb::odbc {
 
+namespace {
+
+void free_env(SQLHENV h) { ::SQLFreeHandle(SQL_HANDLE_ENV, h); }
+void free_dbc(SQLHDBC h) { ::SQLFreeHandle(SQL_HANDLE_DBC, h); }
+void free_stmt(SQLHSTMT h) { ::SQLFreeHandle(SQL_HANDLE_STMT, h); }
+
+using UniqueEnv = win::UniqueHandle<win::detail::NullTraits<SQLHENV, free_env>>;
+using UniqueDbc = win::UniqueHandle<win::detail::NullTraits<SQLHDBC, free_dbc>>;
+using UniqueStmt = win::UniqueHandle<win::detail::NullTraits<SQLHSTMT, free_stmt>>;
+
+// Every diagnostic record of a handle.
 std::vector<DiagRecord> diag_records(SQLSMALLINT handle_type, SQLHANDLE handle) {
     std::vector<DiagRecord> records;
     if (!handle) return records;
@@ -33,49 +55,18 @@ std::vector<DiagRecord> diag_records(SQLSMALLINT handle_type, SQLHANDLE handle) 
     return records;
 }
 
+// Every ODBC call goes through here: success, success with information and "no data" are
+// results; anything else raises EEDBError with every diagnostic record of the handle.
 SQLRETURN check(SQLRETURN rc, SQLSMALLINT handle_type, SQLHANDLE handle,
                 const std::wstring& context) {
     if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA) return rc;
-    auto records = rc == SQL_INVALID_HANDLE ? std::vector<DiagRecord>{}
-                                            : diag_records(handle_type, handle);
+    auto records =
+        rc == SQL_INVALID_HANDLE ? std::vector<DiagRecord>{} : diag_records(handle_type, handle);
     if (records.empty())
-        records.push_back({L"HY000", rc, L"ODBC call failed (return code " +
-                                             std::to_wstring(rc) + L")"});
+        records.push_back(
+            {L"HY000", rc, L"ODBC call failed (return code " + std::to_wstring(rc) + L")"});
     throw EEDBError(std::move(records), context);
 }
-
-Environment::Environment() {
-    check(::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, env_.put()), SQL_HANDLE_ENV,
-          SQL_NULL_HANDLE, L"ODBC environment");
-    check(::SQLSetEnvAttr(env_.get(), SQL_ATTR_ODBC_VERSION,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
-          SQL_HANDLE_ENV, env_.get(), L"ODBC version");
-}
-
-Connection::Connection(const Environment& env, const std::wstring& connection_string,
-                       const std::wstring& describe)
-    : describe_(describe) {
-    check(::SQLAllocHandle(SQL_HANDLE_DBC, env.get(), dbc_.put()), SQL_HANDLE_ENV, env.get(),
-          L"ODBC connection");
-    // A server that takes the link and then never answers would keep the program waiting
-    // for ever: the login gets a time limit, after which it fails as an unreachable server.
-    constexpr SQLULEN kLoginTimeoutSeconds = 15;
-    check(::SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                               reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0),
-          SQL_HANDLE_DBC, dbc_.get(), L"ODBC connection");
-    std::wstring in = connection_string;
-    SQLSMALLINT out_length = 0;
-    check(::SQLDriverConnectW(dbc_.get(), nullptr, reinterpret_cast<SQLWCHAR*>(in.data()),
-                              static_cast<SQLSMALLINT>(in.size()), nullptr, 0, &out_length,
-                              SQL_DRIVER_NOPROMPT),
-          SQL_HANDLE_DBC, dbc_.get(), L"connecting to " + describe_);
-}
-
-Connection::~Connection() {
-    if (dbc_) ::SQLDisconnect(dbc_.get());
-}
-
-namespace {
 
 // A column's value in one width: SQL_C_WCHAR into wchar_t, SQL_C_CHAR into char; read in
 // pieces until the driver has given all of it.
@@ -98,58 +89,205 @@ std::optional<std::basic_string<Char>> read_data(SQLHSTMT stmt, SQLUSMALLINT col
     return value;
 }
 
-std::optional<std::wstring> read_text(SQLHSTMT stmt, SQLUSMALLINT column,
-                                      const std::wstring& context) {
-    return read_data<wchar_t>(stmt, column, SQL_C_WCHAR, context);
-}
-
 // The ANSI driver knows no wide texts: its values are read as bytes of the link's code page.
-std::optional<std::wstring> read_narrow_text(SQLHSTMT stmt, SQLUSMALLINT column,
-                                             unsigned code_page, const std::wstring& context) {
+std::optional<std::wstring> read_value(SQLHSTMT stmt, SQLUSMALLINT column, unsigned code_page,
+                                       const std::wstring& context) {
+    if (!code_page) return read_data<wchar_t>(stmt, column, SQL_C_WCHAR, context);
     auto bytes = read_data<char>(stmt, column, SQL_C_CHAR, context);
     if (!bytes) return std::nullopt;
     return win::from_code_page(*bytes, code_page);
 }
 
-}  // namespace
-
-ResultSet Connection::run(const std::wstring& sql, unsigned timeout_seconds) {
-    const std::wstring context = describe_;
-    UniqueStmt stmt;
-    check(::SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), stmt.put()), SQL_HANDLE_DBC,
-          dbc_.get(), context);
-    check(::SQLSetStmtAttrW(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
-                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout_seconds)),
-                            0),
-          SQL_HANDLE_STMT, stmt.get(), context);
-    std::wstring text = sql;
-    check(::SQLExecDirectW(stmt.get(), reinterpret_cast<SQLWCHAR*>(text.data()),
-                           static_cast<SQLINTEGER>(text.size())),
-          SQL_HANDLE_STMT, stmt.get(), context);
-
+// The current result set of a statement: its columns and rows.
+ResultSet read_result(SQLHSTMT stmt, unsigned code_page, const std::wstring& context) {
     ResultSet result;
+    SQLLEN row_count = -1;
+    if (SQL_SUCCEEDED(::SQLRowCount(stmt, &row_count))) result.row_count = row_count;
     SQLSMALLINT count = 0;
-    check(::SQLNumResultCols(stmt.get(), &count), SQL_HANDLE_STMT, stmt.get(), context);
+    check(::SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt, context);
     if (count <= 0) return result;
     result.has_columns = true;
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
         SQLWCHAR name[256] = {};
         SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        check(::SQLDescribeColW(stmt.get(), c, name, 256, &length, &type, &size, &digits,
-                                &nullable),
-              SQL_HANDLE_STMT, stmt.get(), context);
+        check(::SQLDescribeColW(stmt, c, name, 256, &length, &type, &size, &digits, &nullable),
+              SQL_HANDLE_STMT, stmt, context);
         result.columns.emplace_back(reinterpret_cast<wchar_t*>(name));
     }
-    while (check(::SQLFetch(stmt.get()), SQL_HANDLE_STMT, stmt.get(), context) != SQL_NO_DATA) {
+    while (check(::SQLFetch(stmt), SQL_HANDLE_STMT, stmt, context) != SQL_NO_DATA) {
         auto& row = result.rows.emplace_back();
         row.reserve(result.columns.size());
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
-            row.push_back(narrow_code_page_
-                              ? read_narrow_text(stmt.get(), c, narrow_code_page_, context)
-                              : read_text(stmt.get(), c, context));
+            row.push_back(read_value(stmt, c, code_page, context));
     }
     return result;
+}
+
+// Runs the statements of one request and reads every result set they give.
+std::vector<ResultSet> execute(SQLHDBC dbc, std::wstring text, unsigned code_page,
+                               const std::wstring& context) {
+    UniqueStmt stmt;
+    check(::SQLAllocHandle(SQL_HANDLE_STMT, dbc, stmt.put()), SQL_HANDLE_DBC, dbc, context);
+    check(::SQLExecDirectW(stmt.get(), reinterpret_cast<SQLWCHAR*>(text.data()),
+                           static_cast<SQLINTEGER>(text.size())),
+          SQL_HANDLE_STMT, stmt.get(), context);
+    std::vector<ResultSet> results;
+    do {
+        results.push_back(read_result(stmt.get(), code_page, context));
+    } while (check(::SQLMoreResults(stmt.get()), SQL_HANDLE_STMT, stmt.get(), context) !=
+             SQL_NO_DATA);
+    return results;
+}
+
+}  // namespace
+
+struct Environment::Handle {
+    UniqueEnv env;
+};
+
+Environment::Environment() : handle_(std::make_shared<Handle>()) {
+    check(::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, handle_->env.put()), SQL_HANDLE_ENV,
+          SQL_NULL_HANDLE, L"ODBC environment");
+    check(::SQLSetEnvAttr(handle_->env.get(), SQL_ATTR_ODBC_VERSION,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
+          SQL_HANDLE_ENV, handle_->env.get(), L"ODBC version");
+}
+
+// The connection handle and the thread that runs its requests. A request that outlives its
+// deadline leaves the link to that thread, which frees it when the driver gives the call back.
+struct Connection::Link {
+    std::shared_ptr<Environment::Handle> env;  // outlives the connection handle
+    UniqueDbc dbc;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<void()> job;
+    bool job_done = true;
+    bool quit = false;
+    std::thread thread;
+
+    ~Link() {
+        if (dbc) ::SQLDisconnect(dbc.get());
+    }
+
+    static void work(const std::shared_ptr<Link>& self) {
+        std::unique_lock lock(self->mutex);
+        for (;;) {
+            self->changed.wait(lock, [&] { return self->job || self->quit; });
+            if (self->job) {
+                auto job = std::move(self->job);
+                self->job = nullptr;
+                lock.unlock();
+                job();
+                lock.lock();
+                self->job_done = true;
+                self->changed.notify_all();
+            }
+            if (self->quit) return;
+        }
+    }
+};
+
+namespace {
+std::atomic<unsigned long long> connections_made{0};
+}  // namespace
+
+Connection::Connection(const Environment& env, const std::wstring& connection_string,
+                       const std::wstring& describe)
+    : link_(std::make_shared<Link>()), describe_(describe), serial_(++connections_made) {
+    link_->env = env.handle();
+    SQLHENV henv = env.handle()->env.get();
+    check(::SQLAllocHandle(SQL_HANDLE_DBC, henv, link_->dbc.put()), SQL_HANDLE_ENV, henv,
+          L"ODBC connection");
+    SQLHDBC dbc = link_->dbc.get();
+    // A server that takes the link and then never answers would keep the program waiting
+    // for ever: the login gets a time limit, after which it fails as an unreachable server.
+    constexpr SQLULEN kLoginTimeoutSeconds = 15;
+    check(::SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                               reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0),
+          SQL_HANDLE_DBC, dbc, L"ODBC connection");
+    std::wstring in = connection_string;
+    SQLSMALLINT out_length = 0;
+    const SQLRETURN rc = ::SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(in.data()),
+                                             static_cast<SQLSMALLINT>(in.size()), nullptr, 0,
+                                             &out_length, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        // Not connected: nothing to disconnect when the handle goes.
+        auto records = diag_records(SQL_HANDLE_DBC, dbc);
+        link_->dbc.reset();
+        if (records.empty()) records.push_back({L"08001", rc, L"The connection failed"});
+        throw EEDBError(std::move(records), L"connecting to " + describe_);
+    }
+    link_->thread = std::thread([link = link_] { Link::work(link); });
+}
+
+Connection::~Connection() {
+    if (!link_) return;
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->quit = true;
+    }
+    link_->changed.notify_all();
+    link_->thread.join();
+}
+
+std::wstring Connection::new_cursor_name() { return L"ledg_c" + std::to_wstring(++cursors_); }
+
+std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadline& deadline) {
+    if (!link_) throw EEDBError({{L"08003", 0, L"The link to the server was given up"}}, describe_);
+    struct Outcome {
+        std::vector<ResultSet> results;
+        std::exception_ptr error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::unique_lock lock(link_->mutex);
+    link_->job = [dbc = link_->dbc.get(), text = queued_ + sql, code_page = narrow_code_page_,
+                  context = describe_, outcome] {
+        try {
+            outcome->results = execute(dbc, text, code_page, context);
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+    };
+    queued_.clear();
+    link_->job_done = false;
+    link_->changed.notify_all();
+    auto done = [this] { return link_->job_done; };
+    bool asked = false;
+    if (deadline.seconds == 0) {
+        link_->changed.wait(lock, done);
+    } else {
+        while (!link_->changed.wait_for(lock, std::chrono::seconds(deadline.seconds), done)) {
+            if (!asked && deadline.wait_once_more) {
+                asked = true;
+                lock.unlock();
+                const bool more = deadline.wait_once_more();
+                lock.lock();
+                if (more) continue;
+            }
+            if (done()) break;
+            // The thread stays in the driver until the server answers, if ever; it keeps the
+            // link and frees it then. This connection is not used again.
+            link_->quit = true;
+            link_->thread.detach();
+            lock.unlock();
+            link_.reset();
+            throw EEDBError({{L"HYT00", 0,
+                              L"The server did not answer within " +
+                                  std::to_wstring(deadline.seconds * (asked ? 2 : 1)) +
+                                  L" seconds; the link to it was given up"}},
+                            describe_);
+        }
+    }
+    lock.unlock();
+    if (outcome->error) std::rethrow_exception(outcome->error);
+    return std::move(outcome->results);
+}
+
+ResultSet Connection::run(const std::wstring& sql, const Deadline& deadline) {
+    for (auto& result : request(sql, deadline))
+        if (result.has_columns) return std::move(result);
+    return {};
 }
 
 }  // namespace ledg::edb::odbc

@@ -1,58 +1,52 @@
-// ODBC underneath the session: RAII handles, the one checking choke point for ODBC calls, and
-// a connection to one database that runs statements and reads their rows as text.
+// ODBC underneath the session: an environment, and a connection to one database that runs
+// requests (one or more statements sent together) and reads their result sets as text. Every
+// request waits for its answer at most as long as it is given; a link whose server stays silent
+// past that is given up. No ODBC type shows here.
 #pragma once
 
-#include <windows.h>
-#include <sql.h>
-#include <sqlext.h>
-
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/edb/edb_error.h"
-#include "platform/win/handle.h"
 
 namespace ledg::edb::odbc {
 
-namespace detail {
-inline void free_env(SQLHENV h) { ::SQLFreeHandle(SQL_HANDLE_ENV, h); }
-inline void free_dbc(SQLHDBC h) { ::SQLFreeHandle(SQL_HANDLE_DBC, h); }
-inline void free_stmt(SQLHSTMT h) { ::SQLFreeHandle(SQL_HANDLE_STMT, h); }
-}  // namespace detail
-
-using UniqueEnv = win::UniqueHandle<win::detail::NullTraits<SQLHENV, detail::free_env>>;
-using UniqueDbc = win::UniqueHandle<win::detail::NullTraits<SQLHDBC, detail::free_dbc>>;
-using UniqueStmt = win::UniqueHandle<win::detail::NullTraits<SQLHSTMT, detail::free_stmt>>;
-
-// Every ODBC call goes through here: success, success with information and "no data" are
-// results; anything else raises EEDBError with every diagnostic record of the handle.
-SQLRETURN check(SQLRETURN rc, SQLSMALLINT handle_type, SQLHANDLE handle,
-                const std::wstring& context);
-
-// Reads every diagnostic record of a handle.
-std::vector<DiagRecord> diag_records(SQLSMALLINT handle_type, SQLHANDLE handle);
-
-// An ODBC 3 environment.
+// An ODBC 3 environment; connections keep it alive as long as they live.
 class Environment {
-public:
+  public:
     Environment();
-    SQLHENV get() const { return env_.get(); }
+    struct Handle;
+    const std::shared_ptr<Handle>& handle() const { return handle_; }
 
-private:
-    UniqueEnv env_;
+  private:
+    std::shared_ptr<Handle> handle_;
 };
 
-// Rows of a statement, every value as text (std::nullopt for NULL).
+using Row = std::vector<std::optional<std::wstring>>;
+
+// One result of a request, every value as text (std::nullopt for NULL).
 struct ResultSet {
     std::vector<std::wstring> columns;
-    std::vector<std::vector<std::optional<std::wstring>>> rows;
+    std::vector<Row> rows;
     bool has_columns = false;  // the statement produced a result set (maybe without rows)
+    long long row_count = -1;  // rows the statement touched or moved over, as the server says
 };
 
-// One connected ODBC connection; disconnects when destroyed.
+// How long a request may wait for its answer, and what happens when that time is up: asked
+// (when set), the caller may let it wait once more as long; after that the link is given up.
+struct Deadline {
+    unsigned seconds = 0;  // 0: no limit
+    std::function<bool()> wait_once_more;
+};
+
+// One connected ODBC connection; disconnects when destroyed. Requests run on a thread of the
+// connection while the caller waits for them, so that a server that never answers cannot keep
+// the caller waiting past its deadline.
 class Connection {
-public:
+  public:
     // Connects with the given connection string, never prompting. describe names the target
     // in error texts (it must hold no password).
     Connection(const Environment& env, const std::wstring& connection_string,
@@ -61,18 +55,37 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Runs one statement; timeout_seconds 0 waits without limit. The rows are read when the
-    // statement gives a result set.
-    ResultSet run(const std::wstring& sql, unsigned timeout_seconds);
+    // Sends the statements (separated by ";") as one request and reads every result set they
+    // give, in order. Text queued with send_before goes first, in the same request.
+    std::vector<ResultSet> request(const std::wstring& sql, const Deadline& deadline);
+    // The first result set with columns of a request (an empty one when there is none).
+    ResultSet run(const std::wstring& sql, const Deadline& deadline);
+
+    // Statements that need not be answered now (closing a cursor): they go at the front of the
+    // next request.
+    void send_before(const std::wstring& statements) { queued_ += statements; }
+
+    // False once a request ran past its deadline: the connection is not used again.
+    bool usable() const { return link_ != nullptr; }
 
     // Values are read as texts of this code page (the ANSI driver has no wide texts) instead
     // of wide texts; 0 goes back to wide texts.
     void SetNarrowCodePage(unsigned code_page) { narrow_code_page_ = code_page; }
 
-private:
-    UniqueDbc dbc_;
+    // A name for a server cursor that no other cursor of this connection has.
+    std::wstring new_cursor_name();
+    // Tells this connection from any other made during the run (an address may be reused).
+    unsigned long long serial() const { return serial_; }
+
+    struct Link;
+
+  private:
+    std::shared_ptr<Link> link_;
     std::wstring describe_;
+    std::wstring queued_;
     unsigned narrow_code_page_ = 0;
+    unsigned long long cursors_ = 0;
+    unsigned long long serial_;
 };
 
 }  // namespace ledg::edb::odbc

@@ -20,11 +20,30 @@ void Query::ExecSQL() {
     session().run(DatabaseName(), rewrite_statement(Text()));
 }
 
-odbc::ResultSet Query::read_rows() {
-    auto rows = session().run(DatabaseName(), rewrite_statement(Text()));
-    if (!rows.has_columns)
-        throw EDatabaseError(L"The statement does not return a result set");
-    return rows;
+std::unique_ptr<Cursor> Query::open_cursor(std::unique_ptr<Cursor> before, Page& first) {
+    if (before) release_cursor(std::move(before));
+    const std::wstring statement = rewrite_statement(Text());
+    const RequestKind kind = runs_long(statement) ? RequestKind::Long : RequestKind::Ordinary;
+    odbc::Connection& conn = session().connection(DatabaseName());
+    link_ = conn.serial();
+    const std::wstring name = conn.new_cursor_name();
+    auto cursor = std::make_unique<Cursor>(
+        [this, kind](const std::wstring& sql) {
+            return session().request(DatabaseName(), sql, kind);
+        },
+        name);
+    // The statement runs to its end in the request (its effects are committed then); the rows
+    // it gave wait on the server. A line break ends a comment at the statement's end.
+    first = cursor->open(L"DECLARE " + name + L" SCROLL CURSOR WITH HOLD FOR " + statement + L"\n;",
+                         kPageRows);
+    return cursor;
+}
+
+void Query::release_cursor(std::unique_ptr<Cursor> cursor) {
+    // Closed with the next request on the same connection: nothing waits for it.
+    Session* s = find_session(SessionName());
+    odbc::Connection* conn = s ? s->find_connection(DatabaseName()) : nullptr;
+    if (conn && conn->serial() == link_) conn->send_before(L"CLOSE " + cursor->name() + L";");
 }
 
 }  // namespace ledg::edb

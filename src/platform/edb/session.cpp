@@ -12,6 +12,14 @@ namespace {
 // the lock error, so that a request never hangs on another user's lock.
 constexpr const wchar_t* kLockTimeout = L"SET lock_timeout = '2s'";
 
+// The driver's registration on the system turns its communication log on (a file per
+// connection in the temporary folder): off for our links. Keepalives make a link whose far end
+// is gone fail within about half a minute instead of waiting for ever, and the TCP user
+// time-out does the same for data the far end never acknowledges.
+constexpr const wchar_t* kLinkOptions =
+    L"CommLog=0;Debug=0;KeepaliveTime=15;KeepaliveInterval=5;"
+    L"Pqopt={keepalives_count=3 tcp_user_timeout=30000};";
+
 std::map<std::wstring, Session*>& sessions() {
     static std::map<std::wstring, Session*> list;
     return list;
@@ -59,6 +67,7 @@ Session::Session(const std::wstring& session_name) : session_name_(session_name)
 }
 
 Session::~Session() {
+    idle_readers_.clear();
     connections_.clear();
     sessions().erase(ascii_lower(session_name_));
 }
@@ -72,8 +81,14 @@ void Session::check_closed() const {
     if (connected_) throw EDatabaseError(L"Cannot perform this operation on an open session");
 }
 
-void Session::SetSessionType(SessionType value) { check_closed(); session_type_ = value; }
-void Session::SetLoginUser(const std::wstring& value) { check_closed(); login_user_ = value; }
+void Session::SetSessionType(SessionType value) {
+    check_closed();
+    session_type_ = value;
+}
+void Session::SetLoginUser(const std::wstring& value) {
+    check_closed();
+    login_user_ = value;
+}
 void Session::SetLoginPassword(const std::wstring& value) {
     check_closed();
     login_password_ = value;
@@ -82,11 +97,26 @@ void Session::SetRemoteAddress(const std::wstring& value) {
     check_closed();
     remote_address_ = value;
 }
-void Session::SetRemoteHost(const std::wstring& value) { check_closed(); remote_host_ = value; }
-void Session::SetRemotePort(int value) { check_closed(); remote_port_ = value; }
-void Session::SetCharacterSet(CharacterSet value) { check_closed(); character_set_ = value; }
-void Session::SetKeepTablesOpen(bool value) { check_closed(); keep_tables_open_ = value; }
-void Session::SetKeepConnections(bool value) { check_closed(); keep_connections_ = value; }
+void Session::SetRemoteHost(const std::wstring& value) {
+    check_closed();
+    remote_host_ = value;
+}
+void Session::SetRemotePort(int value) {
+    check_closed();
+    remote_port_ = value;
+}
+void Session::SetCharacterSet(CharacterSet value) {
+    check_closed();
+    character_set_ = value;
+}
+void Session::SetKeepTablesOpen(bool value) {
+    check_closed();
+    keep_tables_open_ = value;
+}
+void Session::SetKeepConnections(bool value) {
+    check_closed();
+    keep_connections_ = value;
+}
 void Session::SetRecordLockProtocol(RecordLockProtocol value) {
     check_closed();
     record_lock_protocol_ = value;
@@ -99,7 +129,10 @@ void Session::SetRemoteEncryptionPassword(const std::wstring& value) {
     check_closed();
     remote_encryption_password_ = value;
 }
-void Session::SetRemoteTimeout(unsigned seconds) { check_closed(); remote_timeout_ = seconds; }
+void Session::SetRemoteTimeout(unsigned seconds) {
+    check_closed();
+    remote_timeout_ = seconds;
+}
 void Session::SetSystemDatabase(const std::wstring& value) {
     check_closed();
     system_database_ = value;
@@ -111,15 +144,17 @@ std::wstring Session::connection_string(const std::wstring& database) const {
     // Names from INI files and edit boxes must not be able to add options of their own.
     if (!is_database_name(database))
         raise(L"3D000", L"The database name '" + database + L"' is not valid", where);
-    if (!host_ok(host))
-        raise(L"08001", L"The server name '" + host + L"' is not valid", where);
+    if (!host_ok(host)) raise(L"08001", L"The server name '" + host + L"' is not valid", where);
     if (!connection_value_ok(login_user_) || !connection_value_ok(login_password_))
-        raise(L"28000", L"The login user name or password holds a character (; { }) that "
-                        L"cannot be sent to the server", where);
+        raise(L"28000",
+              L"The login user name or password holds a character (; { }) that "
+              L"cannot be sent to the server",
+              where);
     return std::wstring(L"DRIVER={") +
            (character_set_ == CharacterSet::Unicode ? L"PostgreSQL Unicode" : L"PostgreSQL ANSI") +
            L"};SERVER=" + host + L";PORT=" + std::to_wstring(remote_port_) + L";DATABASE=" +
-           ascii_lower(database) + L";UID=" + login_user_ + L";PWD=" + login_password_ + L";";
+           ascii_lower(database) + L";UID=" + login_user_ + L";PWD=" + login_password_ + L";" +
+           kLinkOptions;
 }
 
 std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database) {
@@ -127,15 +162,15 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
     const std::wstring host = remote_host_.empty() ? remote_address_ : remote_host_;
     for (;;) {
         try {
-            auto conn = std::make_unique<odbc::Connection>(
-                *env_, connection_string(database),
-                L"database " + ascii_lower(database) + L" at " + host + L":" +
-                    std::to_wstring(remote_port_));
+            auto conn =
+                std::make_unique<odbc::Connection>(*env_, connection_string(database),
+                                                   L"database " + ascii_lower(database) + L" at " +
+                                                       host + L":" + std::to_wstring(remote_port_));
             if (character_set_ == CharacterSet::Ansi) {
-                conn->run(L"SET client_encoding TO 'WIN1250'", 0);
                 conn->SetNarrowCodePage(1250);
+                conn->send_before(L"SET client_encoding TO 'WIN1250';");
             }
-            conn->run(kLockTimeout, 0);
+            conn->run(kLockTimeout, {remote_timeout_, {}});
             return conn;
         } catch (const EEDBError& e) {
             if (!login_refused(e)) {
@@ -157,9 +192,9 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
                 auto records = e.records();
                 const DiagRecord refused{L"28000", records.front().native, records.front().message};
                 records.insert(records.begin(), refused);
-                throw EEDBError(std::move(records),
-                                L"connecting to database " + ascii_lower(database) + L" at " +
-                                    host + L":" + std::to_wstring(remote_port_));
+                throw EEDBError(std::move(records), L"connecting to database " +
+                                                        ascii_lower(database) + L" at " + host +
+                                                        L":" + std::to_wstring(remote_port_));
             }
             login_user_ = user;
             login_password_ = password;
@@ -170,6 +205,7 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
 void Session::SetConnected(bool value) {
     if (value == connected_) return;
     if (!value) {
+        idle_readers_.clear();
         connections_.clear();
         connected_ = false;
         return;
@@ -201,22 +237,61 @@ odbc::Connection& Session::connection(const std::wstring& database) {
     return *slot;
 }
 
-odbc::ResultSet Session::run(const std::wstring& database, const std::wstring& sql) {
+odbc::Connection* Session::find_connection(const std::wstring& database) {
+    auto it = connections_.find(ascii_lower(database));
+    return it == connections_.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<odbc::Connection> Session::take_reader(const std::wstring& database) {
+    SetConnected(true);
+    if (database.empty())
+        raise(L"3D000", L"No database is given for the request", L"session " + session_name_);
+    auto& idle = idle_readers_[ascii_lower(database)];
+    if (idle.empty()) return connect(database);
+    auto reader = std::move(idle.back());
+    idle.pop_back();
+    return reader;
+}
+
+void Session::give_back_reader(const std::wstring& database,
+                               std::unique_ptr<odbc::Connection> reader) {
+    if (connected_ && reader && reader->usable())
+        idle_readers_[ascii_lower(database)].push_back(std::move(reader));
+}
+
+std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const std::wstring& sql,
+                                                 RequestKind kind) {
+    const unsigned seconds = kind == RequestKind::Long ? kLongRequestSeconds : remote_timeout_;
+    return conn.request(sql, {seconds, [this] {
+                                  bool stay = false;
+                                  if (OnRemoteTimeout) OnRemoteTimeout(*this, stay);
+                                  timeout_declined_ = !stay;
+                                  return stay;
+                              }});
+}
+
+std::vector<odbc::ResultSet> Session::request(const std::wstring& database, const std::wstring& sql,
+                                              RequestKind kind) {
     odbc::Connection& conn = connection(database);
+    timeout_declined_ = false;
     try {
-        return conn.run(sql, remote_timeout_);
+        return request_on(conn, sql, kind);
     } catch (const EEDBError& e) {
-        if (e.ErrorCode() == kErrorTimeout) {
-            bool stay = false;
-            if (OnRemoteTimeout) OnRemoteTimeout(*this, stay);
-            if (stay) return conn.run(sql, 0);
+        // A broken or silent link is not used again: the next request connects anew. A
+        // time-out that the event did not wait out ends the session's connection.
+        if (timeout_declined_)
             SetConnected(false);
-            throw;
-        }
-        // A broken link is not used again: the next request connects anew.
-        if (e.ErrorCode() == kErrorConnection) connections_.erase(ascii_lower(database));
+        else if (!conn.usable() || e.ErrorCode() == kErrorConnection)
+            connections_.erase(ascii_lower(database));
         throw;
     }
+}
+
+odbc::ResultSet Session::run(const std::wstring& database, const std::wstring& sql) {
+    for (auto& result :
+         request(database, sql, runs_long(sql) ? RequestKind::Long : RequestKind::Ordinary))
+        if (result.has_columns) return std::move(result);
+    return {};
 }
 
 }  // namespace ledg::edb

@@ -1,5 +1,6 @@
 // The remote database session: its settings, its login and time-out events, the connection
-// state, one server connection per database opened on demand, and the session-manager lock.
+// state, one server connection per database opened on demand (and more for datasets that read
+// in a transaction of their own), the time limits of requests, and the session-manager lock.
 #pragma once
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/edb/odbc.h"
 
@@ -15,20 +17,23 @@ namespace ledg::edb {
 enum class SessionType { Local, Remote };
 enum class CharacterSet { Ansi, Unicode };
 enum class RecordLockProtocol { Pessimistic, Optimistic };
+// Requests that may rightly run long on a big table (index builds, table checks and repairs)
+// are given more time than the others.
+enum class RequestKind { Ordinary, Long };
 
 // The lock that users of one session take to wait until nobody else is running a request.
 class SessionManager {
-public:
+  public:
     // Takes the lock, waiting at most ms milliseconds; false when it could not be had.
     bool TryLock(unsigned ms);
     void Unlock();
 
-private:
+  private:
     std::timed_mutex lock_;
 };
 
 class Session {
-public:
+  public:
     // Login event: set cont true (and maybe a new user and password) to try again.
     using LoginEvent = std::function<void(Session& sender, std::wstring& user,
                                           std::wstring& password, bool& cont)>;
@@ -69,7 +74,11 @@ public:
     // never put into a message.
     void SetRemoteSignature(const std::wstring& value);
     void SetRemoteEncryptionPassword(const std::wstring& value);
-    // Seconds a request may take before the remote time-out event (0: no limit).
+    // Seconds an ordinary request may wait for its answer before the remote time-out event
+    // (0: no limit). When the event keeps the session connected, the request waits once more
+    // as long; a link still silent then is given up and the request fails with the time-out
+    // error. Long requests get kLongRequestSeconds in the same way.
+    static constexpr unsigned kLongRequestSeconds = 30 * 60;
     unsigned RemoteTimeout() const { return remote_timeout_; }
     void SetRemoteTimeout(unsigned seconds);
     // The server database the session logs in to when it connects.
@@ -90,14 +99,30 @@ public:
     SessionManager& Handle();
 
     // Runs one statement on the database of that name (case does not matter), connecting the
-    // session and that database's connection when needed.
+    // session and that database's connection when needed; its first result set.
     odbc::ResultSet run(const std::wstring& database, const std::wstring& sql);
+    // Sends statements as one request on that database's connection; every result set.
+    std::vector<odbc::ResultSet> request(const std::wstring& database, const std::wstring& sql,
+                                         RequestKind kind);
+    // The database's connection, for requests that must follow one another on it (a
+    // transaction); requests on it go through request().
+    odbc::Connection& connection(const std::wstring& database);
+    // The database's connection when there is one; nothing is connected.
+    odbc::Connection* find_connection(const std::wstring& database);
 
-private:
+    // A connection of the database for a dataset that keeps a transaction open while it reads
+    // (its locks then hold nobody else's statements of this session); handed back when done.
+    std::unique_ptr<odbc::Connection> take_reader(const std::wstring& database);
+    void give_back_reader(const std::wstring& database, std::unique_ptr<odbc::Connection> reader);
+    // Sends statements as one request on a connection of this session.
+    std::vector<odbc::ResultSet> request_on(odbc::Connection& conn, const std::wstring& sql,
+                                            RequestKind kind);
+
+  private:
     void check_closed() const;
     std::wstring connection_string(const std::wstring& database) const;
     std::unique_ptr<odbc::Connection> connect(const std::wstring& database);
-    odbc::Connection& connection(const std::wstring& database);
+    odbc::Deadline deadline(RequestKind kind);
 
     std::wstring session_name_;
     SessionType session_type_ = SessionType::Remote;
@@ -112,12 +137,14 @@ private:
     RecordLockProtocol record_lock_protocol_ = RecordLockProtocol::Pessimistic;
     std::wstring remote_signature_;
     std::wstring remote_encryption_password_;
-    unsigned remote_timeout_ = 180;
+    unsigned remote_timeout_ = 25;
     std::wstring system_database_ = L"postgres";
     bool connected_ = false;
+    bool timeout_declined_ = false;  // the last request's time-out event let the session go
 
     std::unique_ptr<odbc::Environment> env_;
     std::map<std::wstring, std::unique_ptr<odbc::Connection>> connections_;  // by lower name
+    std::map<std::wstring, std::vector<std::unique_ptr<odbc::Connection>>> idle_readers_;
     SessionManager manager_;
 };
 

@@ -13,7 +13,7 @@ bool blank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\
 
 // A small reader over a statement: blanks, keywords and identifiers.
 class Reader {
-public:
+  public:
     explicit Reader(const std::wstring& text) : text_(text) {}
 
     void skip_blanks() {
@@ -24,12 +24,12 @@ public:
         skip_blanks();
         size_t p = pos_;
         for (; *word; ++word, ++p) {
-            if (p >= text_.size() || ascii_lower(std::wstring(1, text_[p])) !=
-                                         ascii_lower(std::wstring(1, *word)))
+            if (p >= text_.size() ||
+                ascii_lower(std::wstring(1, text_[p])) != ascii_lower(std::wstring(1, *word)))
                 return false;
         }
-        if (p < text_.size() && (ascii_alpha(text_[p]) || ascii_digit(text_[p]) ||
-                                 text_[p] == L'_'))
+        if (p < text_.size() &&
+            (ascii_alpha(text_[p]) || ascii_digit(text_[p]) || text_[p] == L'_'))
             return false;
         pos_ = p;
         return true;
@@ -37,8 +37,8 @@ public:
     bool identifier(std::wstring& out) {
         skip_blanks();
         size_t p = pos_;
-        while (p < text_.size() && (ascii_alpha(text_[p]) || ascii_digit(text_[p]) ||
-                                    text_[p] == L'_'))
+        while (p < text_.size() &&
+               (ascii_alpha(text_[p]) || ascii_digit(text_[p]) || text_[p] == L'_'))
             ++p;
         out = text_.substr(pos_, p - pos_);
         if (!is_identifier(out)) return false;
@@ -58,7 +58,7 @@ public:
         return pos_ == text_.size();
     }
 
-private:
+  private:
     const std::wstring& text_;
     size_t pos_ = 0;
 };
@@ -110,6 +110,20 @@ std::wstring quote_literal(const std::wstring& text) { return quoted(text, L'\''
 
 std::wstring server_index_name(const std::wstring& table, const std::wstring& index) {
     return ascii_lower(table) + L"." + ascii_lower(index);
+}
+
+bool runs_long(const std::wstring& sql) {
+    const std::wstring text = ascii_lower(sql);
+    if (text.find(L"verifytable") != std::wstring::npos ||
+        text.find(L"repairtable") != std::wstring::npos || Reader(text).keyword(L"reindex"))
+        return true;
+    Reader create(text);
+    if (create.keyword(L"create")) {
+        create.keyword(L"unique");
+        return create.keyword(L"index");
+    }
+    Reader drop(text);
+    return drop.keyword(L"drop") && drop.keyword(L"index");
 }
 
 std::wstring rewrite_statement(const std::wstring& sql) {

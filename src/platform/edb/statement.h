@@ -12,6 +12,10 @@ namespace ledg::edb {
 // names must be plain identifiers. Every other statement comes back exactly as written.
 std::wstring rewrite_statement(const std::wstring& sql);
 
+// True for statements that may rightly run long on a big table: index builds and drops, and
+// the database's table checks and repairs (VerifyTable, VerifyTableStructure, RepairTable).
+bool runs_long(const std::wstring& sql);
+
 // The server's name of a table's index: "<table>.<index>" in lower case.
 std::wstring server_index_name(const std::wstring& table, const std::wstring& index);
 

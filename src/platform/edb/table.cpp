@@ -1,15 +1,24 @@
 #include "platform/edb/table.h"
 
 #include "platform/edb/statement.h"
+#include "platform/edb/transaction.h"
 
 namespace ledg::edb {
 
 namespace {
 
-// A table that another connection holds locked fails to open at once with the lock error;
-// afterwards the connection's usual lock wait applies again.
-constexpr const wchar_t* kNoLockWait = L"SET lock_timeout = '10ms'";
-constexpr const wchar_t* kUsualLockWait = L"SET lock_timeout = '2s'";
+// The last result set with columns of a request.
+const odbc::ResultSet& last_rows(const std::vector<odbc::ResultSet>& results) {
+    static const odbc::ResultSet none;
+    for (auto it = results.rbegin(); it != results.rend(); ++it)
+        if (it->has_columns) return *it;
+    return none;
+}
+
+// The server's plans that reach rows through an index: no sequential or bitmap scan and no
+// sort to stand in for it.
+const std::vector<std::wstring> kThroughIndex = {L"enable_seqscan = off",
+                                                 L"enable_bitmapscan = off", L"enable_sort = off"};
 
 }  // namespace
 
@@ -29,113 +38,139 @@ const IndexDef* Table::find_index(const std::wstring& name) const {
     return nullptr;
 }
 
+std::wstring Table::index_order(const IndexDef& index) const {
+    std::wstring order;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = index.Fields.find(L';', start);
+        order += (order.empty() ? L"" : L",") +
+                 quote_identifier(
+                     index.Fields.substr(start, end == std::wstring::npos ? end : end - start));
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+    }
+    return order;
+}
+
 void Table::SetIndexName(const std::wstring& value) {
     if (!Active()) {
         index_name_ = value;
         return;
     }
     if (!value.empty() && !find_index(value))
-        throw EEDBError({{L"42704", 0, L"The index " + value + L" does not exist in the table " +
-                                           table_name_}},
-                        L"table " + table_name_);
+        throw EEDBError(
+            {{L"42704", 0, L"The index " + value + L" does not exist in the table " + table_name_}},
+            L"table " + table_name_);
     index_name_ = value;
     Refresh();
 }
 
-std::vector<IndexDef> Table::read_index_defs() {
-    const std::wstring prefix = ascii_lower(table_name_) + L".";
-    auto result = session().run(
-        DatabaseName(),
+void Table::InternalOpen() {
+    // A table that another connection holds locked fails to open at once with the lock error.
+    // The check and the reading of the index definitions are one request.
+    Transaction probe(session(), DatabaseName(), {L"lock_timeout = '10ms'"});
+    const auto results = probe.read_and_roll_back(
+        L"SELECT 1 FROM " + quoted_table() +
+        L" LIMIT 0;"
         L"SELECT c.relname, string_agg(a.attname, ';' ORDER BY k.ord) "
         L"FROM pg_catalog.pg_index i "
         L"JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
         L"CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) "
         L"JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
         L"WHERE i.indrelid = pg_catalog.to_regclass(" +
-            quote_literal(quoted_table()) +
-            L") AND k.ord <= i.indnkeyatts "
-            L"GROUP BY c.oid, c.relname ORDER BY c.oid");
-    std::vector<IndexDef> defs;
-    for (const auto& row : result.rows) {
+        quote_literal(quoted_table()) +
+        L") AND k.ord <= i.indnkeyatts "
+        L"GROUP BY c.oid, c.relname ORDER BY c.oid");
+    const std::wstring prefix = ascii_lower(table_name_) + L".";
+    index_defs_.clear();
+    for (const auto& row : last_rows(results).rows) {
         std::wstring name = row[0].value_or(L"");
         if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
-        defs.push_back({name, row[1].value_or(L"")});
+        index_defs_.push_back({name, row[1].value_or(L"")});
     }
-    return defs;
-}
-
-void Table::InternalOpen() {
-    Session& s = session();
-    s.run(DatabaseName(), kNoLockWait);
-    try {
-        s.run(DatabaseName(), L"SELECT 1 FROM " + quoted_table() + L" LIMIT 0");
-    } catch (const EEDBError& e) {
-        if (e.ErrorCode() != kErrorConnection) s.run(DatabaseName(), kUsualLockWait);
-        throw;
-    }
-    s.run(DatabaseName(), kUsualLockWait);
-    index_defs_ = read_index_defs();
     if (!index_name_.empty() && !find_index(index_name_))
-        throw EEDBError({{L"42704", 0, L"The index " + index_name_ +
-                                           L" does not exist in the table " + table_name_}},
-                        L"table " + table_name_);
+        throw EEDBError(
+            {{L"42704", 0,
+              L"The index " + index_name_ + L" does not exist in the table " + table_name_}},
+            L"table " + table_name_);
     DataSet::InternalOpen();
 }
 
-odbc::ResultSet Table::read_rows() {
+std::unique_ptr<Cursor> Table::open_cursor(std::unique_ptr<Cursor> before, Page& first) {
     Session& s = session();
-    const std::wstring select = L"SELECT * FROM " + quoted_table();
-    const IndexDef* index = index_name_.empty() ? nullptr : find_index(index_name_);
-    if (!index) return s.run(DatabaseName(), select);
-    // The rows are reached through the index itself, so that a damaged index shows as
-    // missing rows instead of being hidden by a sort of the heap.
-    std::wstring order;
-    size_t start = 0;
-    for (;;) {
-        size_t end = index->Fields.find(L';', start);
-        order += (order.empty() ? L"" : L",") +
-                 quote_identifier(index->Fields.substr(start, end == std::wstring::npos
-                                                                   ? end
-                                                                   : end - start));
-        if (end == std::wstring::npos) break;
-        start = end + 1;
+    std::wstring text;
+    if (!reader_) {
+        reader_ = s.take_reader(DatabaseName());
+        text = L"BEGIN;";
+    } else if (before) {
+        text = L"CLOSE " + before->name() + L";";
     }
-    s.run(DatabaseName(), L"SET enable_seqscan = off");
-    s.run(DatabaseName(), L"SET enable_bitmapscan = off");
-    s.run(DatabaseName(), L"SET enable_sort = off");
-    odbc::ResultSet rows;
+    // The rows are reached through the index itself, so that a damaged index shows as missing
+    // rows instead of being hidden by a sort of the table. The settings hold for the table's
+    // own transaction only.
+    const IndexDef* index = index_name_.empty() ? nullptr : find_index(index_name_);
+    for (const auto& setting : kThroughIndex)
+        text += L"SET LOCAL " +
+                (index ? setting : setting.substr(0, setting.find(L' ')) + L" TO DEFAULT") + L";";
+    const std::wstring name = reader_->new_cursor_name();
+    text += L"DECLARE " + name + L" SCROLL CURSOR FOR SELECT * FROM " + quoted_table() +
+            (index ? L" ORDER BY " + index_order(*index) : L"") + L";";
+    auto cursor = std::make_unique<Cursor>(
+        [this](const std::wstring& sql) {
+            if (!reader_) throw EDatabaseError(L"The table " + table_name_ + L" is not reading");
+            return session().request_on(*reader_, sql, RequestKind::Ordinary);
+        },
+        name);
     try {
-        rows = s.run(DatabaseName(), select + L" ORDER BY " + order);
+        first = cursor->open(text, kPageRows);
     } catch (...) {
-        s.run(DatabaseName(), L"RESET enable_seqscan; RESET enable_bitmapscan; RESET enable_sort");
+        end_reading();
         throw;
     }
-    s.run(DatabaseName(), L"RESET enable_seqscan; RESET enable_bitmapscan; RESET enable_sort");
-    return rows;
+    return cursor;
 }
+
+void Table::end_reading() {
+    if (!reader_) return;
+    Session* s = find_session(SessionName());
+    try {
+        if (s && reader_->usable()) s->request_on(*reader_, L"ROLLBACK", RequestKind::Ordinary);
+    } catch (const EDatabaseError&) {
+        // The link broke: the server ends the transaction with it.
+    }
+    if (s) s->give_back_reader(DatabaseName(), std::move(reader_));
+    reader_.reset();
+}
+
+void Table::release_cursor(std::unique_ptr<Cursor>) { end_reading(); }
 
 long long Table::RecordCount() {
     if (!Active()) return 0;
-    Session& s = session();
-    s.run(DatabaseName(), L"SET enable_indexscan = off; SET enable_indexonlyscan = off; "
-                          L"SET enable_bitmapscan = off");
-    odbc::ResultSet count;
-    try {
-        count = s.run(DatabaseName(), L"SELECT count(*) FROM " + quoted_table());
-    } catch (...) {
-        s.run(DatabaseName(), L"RESET enable_indexscan; RESET enable_indexonlyscan; "
-                              L"RESET enable_bitmapscan");
-        throw;
-    }
-    s.run(DatabaseName(), L"RESET enable_indexscan; RESET enable_indexonlyscan; "
-                          L"RESET enable_bitmapscan");
-    return count.rows.empty() || !count.rows[0][0] ? 0 : std::stoll(*count.rows[0][0]);
+    // Counted in the heap: an index may be damaged.
+    Transaction count(
+        session(), DatabaseName(),
+        {L"enable_indexscan = off", L"enable_indexonlyscan = off", L"enable_bitmapscan = off"});
+    const auto results = count.read_and_roll_back(L"SELECT count(*) FROM " + quoted_table());
+    const auto& rows = last_rows(results).rows;
+    return rows.empty() || !rows[0][0] ? 0 : std::stoll(*rows[0][0]);
 }
 
-void Table::Refresh() {
-    if (!Active()) return;
-    InternalRefresh();
-    first_when_read();
+std::vector<std::wstring> Table::IndexesReachingNoRow() {
+    std::vector<std::wstring> none;
+    if (!Active() || index_defs_.empty()) return none;
+    std::wstring select = L"SELECT ";
+    for (size_t i = 0; i < index_defs_.size(); ++i)
+        select += (i ? L"," : L"") + std::wstring(L"(SELECT count(*) FROM (SELECT 1 FROM ") +
+                  quoted_table() + L" ORDER BY " + index_order(index_defs_[i]) + L" LIMIT 1) r)";
+    Transaction probe(session(), DatabaseName(), kThroughIndex);
+    const auto results = probe.read_and_roll_back(select);
+    const auto& rows = last_rows(results).rows;
+    for (size_t i = 0; i < index_defs_.size(); ++i)
+        if (rows.empty() || i >= rows[0].size() || rows[0][i].value_or(L"0") == L"0")
+            none.push_back(index_defs_[i].Name);
+    return none;
 }
+
+void Table::Refresh() { InternalRefresh(); }
 
 }  // namespace ledg::edb

@@ -1,7 +1,10 @@
 // The table component: one table of a named session and database, its rows in the order of
-// the chosen index, its index definitions and its record count.
+// the chosen index (read through that index itself, a page at a time, in a transaction of the
+// table's own on a connection of its own while the table reads), its index definitions and
+// its record count.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,7 @@ struct IndexDef {
 };
 
 class Table : public DataSet {
-public:
+  public:
     const std::wstring& TableName() const { return table_name_; }
     void SetTableName(const std::wstring& value);
 
@@ -34,19 +37,28 @@ public:
     // Reads the rows again (rows changed by other sessions are seen) and moves to the first.
     void Refresh();
 
-protected:
+    // The index definitions through which moving to the first row reaches no row, asked for
+    // every index in one request; the work grows with the depth of each index, not with the
+    // table. An empty table gives every index.
+    std::vector<std::wstring> IndexesReachingNoRow();
+
+  protected:
     void InternalOpen() override;
-    odbc::ResultSet read_rows() override;
+    std::unique_ptr<Cursor> open_cursor(std::unique_ptr<Cursor> before, Page& first) override;
+    void release_cursor(std::unique_ptr<Cursor> cursor) override;
     bool reads_rows_when_needed() const override { return true; }
 
-private:
+  private:
     std::wstring quoted_table() const;
-    std::vector<IndexDef> read_index_defs();
+    std::wstring index_order(const IndexDef& index) const;
     const IndexDef* find_index(const std::wstring& name) const;
+    void end_reading();
 
     std::wstring table_name_;
     std::wstring index_name_;
     std::vector<IndexDef> index_defs_;
+    // The connection whose transaction holds the table's cursor while it reads.
+    std::unique_ptr<odbc::Connection> reader_;
 };
 
 }  // namespace ledg::edb
