@@ -26,6 +26,10 @@ bool select_boolean(const std::wstring& session_name, const std::wstring& databa
     return slot->Active() && slot->RecordCount() > 0 && slot->Fields(0).AsBoolean();
 }
 
+bool link_lost(const edb::EEDBError& e) {
+    return e.ErrorCode() == edb::kErrorConnection || e.ErrorCode() == edb::kErrorTimeout;
+}
+
 // Looks for an index that reaches no row of a table that has rows: every index of the table is
 // looked at. Any other error here only means that the table is not judged now (it counts as
 // healthy); a link that broke or went silent ends the run, as it would at the next statement.
@@ -36,7 +40,7 @@ bool quick_health_check(TLgEDBTable& table) {
         if (!table.IndexDefs().empty() && table.RecordCount() != 0)
             needs_verify = !table.IndexesReachingNoRow().empty();
     } catch (const edb::EEDBError& e) {
-        if (e.ErrorCode() == edb::kErrorConnection || e.ErrorCode() == edb::kErrorTimeout) throw;
+        if (link_lost(e)) throw;
     } catch (const std::exception&) {
     }
     table.Close();
@@ -57,6 +61,8 @@ void open_for_indexes(TLgEDBTable& table, const std::wstring& session_name,
                 busy_wait(1);
                 continue;
             }
+            // A link that broke or went silent says nothing about the table.
+            if (link_lost(e)) throw;
             if (verify_table(session_name, database_name, table_name, true))
                 repair_table(session_name, database_name, table_name);
             if (!table.Active()) table.Open();

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "db_fixture.h"
+#include "pg_relay.h"
 #include "platform/edb/edb_error.h"
 #include "platform/win/win32_error.h"
 
@@ -27,9 +28,9 @@ TEST_F(SessionTest, SettingsCannotChangeWhileConnected) {
     s->Open();
     ASSERT_TRUE(s->Connected());
     const std::function<void()> changes[] = {
-        [&] { s->SetLoginUser(L"x"); },        [&] { s->SetLoginPassword(L"x"); },
-        [&] { s->SetRemoteHost(L"x"); },       [&] { s->SetRemotePort(1); },
-        [&] { s->SetKeepTablesOpen(false); },  [&] { s->SetCharacterSet(edb::CharacterSet::Ansi); },
+        [&] { s->SetLoginUser(L"x"); },       [&] { s->SetLoginPassword(L"x"); },
+        [&] { s->SetRemoteHost(L"x"); },      [&] { s->SetRemotePort(1); },
+        [&] { s->SetKeepTablesOpen(false); }, [&] { s->SetCharacterSet(edb::CharacterSet::Ansi); },
         [&] { s->SetRemoteSignature(L"x"); },
     };
     for (const auto& change : changes) {
@@ -48,8 +49,7 @@ TEST_F(SessionTest, ServerErrorsMapToProgramCodes) {
     sql(L"CREATE TABLE locked_t (kod text)");
     EXPECT_EQ(code_of([] { sql(L"SELECT * FROM no_such_table"); }), edb::kErrorNotFound);
     EXPECT_EQ(code_of([] { sql(L"SELEC 1"); }), edb::kErrorSyntax);
-    EXPECT_EQ(code_of([] { session().run(L"no_such_db_x", L"SELECT 1"); }),
-              edb::kErrorNotFound);
+    EXPECT_EQ(code_of([] { session().run(L"no_such_db_x", L"SELECT 1"); }), edb::kErrorNotFound);
 
     // A second connection holds the table exclusively: reading it runs into the lock error.
     auto other = make_session(L"Other");
@@ -124,18 +124,41 @@ TEST_F(SessionTest, ResetLinkCarriesWindowsSocketsCode) {
     EXPECT_EQ(*victim->run(database(), L"SELECT 1").rows[0][0], L"1");
 }
 
-TEST_F(SessionTest, RemoteTimeoutEventKeepsWaiting) {
+// A slow answer is waited out once more when the event keeps the session; a link that stays
+// silent after the login is given up then with the time-out error, and the next request
+// connects anew.
+TEST_F(SessionTest, RemoteTimeoutEventWaitsOnceMoreThenGivesTheLinkUp) {
+    PgRelay relay(win::to_utf8(pg_env().host), pg_env().port);
     auto s = make_session(L"Slow");
+    s->SetRemotePort(relay.port());
     s->SetRemoteTimeout(1);
     int asked = 0;
     s->OnRemoteTimeout = [&](edb::Session&, bool& stay) {
         ++asked;
         stay = true;
     };
-    auto r = s->run(database(), L"SELECT 'done' FROM pg_sleep(2)");
+    auto r = s->run(database(), L"SELECT 'done' FROM pg_sleep(1.4)");
     EXPECT_EQ(*r.rows[0][0], L"done");
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(s->Connected());
+
+    relay.freeze();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(code_of([&] { s->run(database(), L"SELECT 1"); }), edb::kErrorTimeout);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(asked, 2);
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_TRUE(s->Connected());
+    relay.thaw();
+    EXPECT_EQ(*s->run(database(), L"SELECT 2").rows[0][0], L"2");
+
+    // Without the event's consent the session lets the server go at the first time-out.
+    s->OnRemoteTimeout = nullptr;
+    relay.freeze();
+    EXPECT_EQ(code_of([&] { s->run(database(), L"SELECT 3"); }), edb::kErrorTimeout);
+    EXPECT_FALSE(s->Connected());
+    relay.thaw();
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 
 #include "app/U_conv.h"
 #include "db/db_fixture.h"
+#include "db/pg_relay.h"
 #include "install/U_Data.h"
 #include "install/settings.h"
 #include "maintenance/catalogue.h"
+#include "maintenance/sql_runner.h"
 #include "platform/crash/error_report.h"
 #include "platform/edb/statement.h"
 #include "platform/gui/application.h"
@@ -297,31 +299,90 @@ TEST_F(IndexCheckTest, TableLockedThroughoutEndsTheRunWithTheLockError) {
     EXPECT_EQ(indexes(database, L"ABLAK").at(L"faom"), L"felh;ablak;obj;mezo");
 }
 
-// RAKTAR's primary key file was replaced by that of an empty table (run_tests.sh): the index
-// reaches no row although the table has rows. The table is verified and repaired, then given
-// its indexes; no other table is verified.
+// A RAKTAR index file was replaced by that of an empty table (run_tests.sh): the index reaches
+// no row although the table has rows. Whether it is the table's first index or a later one, the
+// table is verified and repaired, then given its indexes; no other table is verified.
 TEST_F(IndexCheckTest, DamagedIndexIsVerifiedAndRepaired) {
-    install::settings().db_name = L"ledgd_2026";
+    struct Case {
+        const wchar_t* database;  // of the year 2026; the check works on the one of 2015
+        const wchar_t* index_order;
+    } cases[] = {{L"ledgd_2026", L"id"}, {L"ledgl_2026", L"kod"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win::to_utf8(c.database));
+        errors.clear();
+        install::settings().db_name = c.database;
+        const std::wstring checked = window->database_elozo(c.database, L"2015");
+        const auto mark = log_mark();
+
+        run_check();
+
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+        EXPECT_EQ(window->caption(), L"Kész!");
+        std::vector<std::string> checks;
+        for (const auto& s : logged_since(mark))
+            if (contains(lower_utf8(s), "table(")) checks.push_back(s);
+        EXPECT_EQ(checks, (std::vector<std::string>{"SELECT VerifyTable('RAKTAR')",
+                                                    "SELECT RepairTable('RAKTAR')"}));
+        // Through the repaired index every row is reached again.
+        admin->run(checked, L"SET enable_seqscan = off");
+        admin->run(checked, L"SET enable_bitmapscan = off");
+        auto through_index =
+            admin->run(checked, L"SELECT count(*) FROM (SELECT id FROM raktar ORDER BY " +
+                                    std::wstring(c.index_order) + L") AS r");
+        admin->run(checked, L"RESET enable_seqscan; RESET enable_bitmapscan");
+        EXPECT_EQ(through_index.rows.at(0).at(0).value_or(L""), L"300");
+        EXPECT_EQ(indexes(checked, L"RAKTAR").at(L"kod_rkod"), L"kod;rkod");
+    }
+}
+
+// An index whose listed field the table lacks: its CREATE fails, and the DROP that went before
+// it in the same transaction is undone, so the old index stays. A table without any index is
+// only given its catalogue indexes.
+TEST_F(IndexCheckTest, FailedCreateKeepsTheIndexItWouldReplace) {
+    sql(L"ALTER TABLE termek DROP COLUMN ttt");
+    program_sql(L"CREATE INDEX ttt on TERMEK (nev) NO BACKUP FILES");
+    sql(L"ALTER TABLE afa DROP CONSTRAINT afa_pkey");
     const auto mark = log_mark();
 
     run_check();
 
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
     EXPECT_EQ(window->caption(), L"Kész!");
-    std::vector<std::string> checks;
-    for (const auto& s : logged_since(mark))
-        if (contains(lower_utf8(s), "table(")) checks.push_back(s);
-    EXPECT_EQ(checks, (std::vector<std::string>{"SELECT VerifyTable('RAKTAR')",
-                                                "SELECT RepairTable('RAKTAR')"}));
-    // Through the repaired index every row is reached again.
-    admin->run(L"ledgd_2015", L"SET enable_seqscan = off");
-    admin->run(L"ledgd_2015", L"SET enable_bitmapscan = off");
-    auto through_index = admin->run(L"ledgd_2015",
-                                    L"SELECT count(*) FROM (SELECT id FROM raktar "
-                                    L"ORDER BY id) AS r");
-    admin->run(L"ledgd_2015", L"RESET enable_seqscan; RESET enable_bitmapscan");
-    EXPECT_EQ(through_index.rows.at(0).at(0).value_or(L""), L"300");
-    EXPECT_EQ(indexes(L"ledgd_2015", L"RAKTAR").at(L"kod_rkod"), L"kod;rkod");
+    EXPECT_EQ(indexes(database, L"TERMEK").at(L"ttt"), L"nev");
+    EXPECT_EQ(indexes(database, L"TERMEK").at(L"saj_csop"), L"saj_csop");
+    EXPECT_EQ(indexes(database, L"AFA").at(L"kod"), L"kod");
+    const auto log = logged_since(mark, true);
+    const auto drop =
+        std::find(log.begin(), log.end(), rewritten(L"DROP INDEX ttt FROM TERMEK NO BACKUP FILES"));
+    ASSERT_NE(drop, log.end());
+    ASSERT_NE(drop, log.begin());
+    EXPECT_EQ(*(drop - 1), "BEGIN");
+    EXPECT_EQ(*(drop + 1), rewritten(L"CREATE INDEX ttt on TERMEK (ttt) NO BACKUP FILES"));
+    EXPECT_EQ(std::find(drop, log.end(), "COMMIT"), log.end());
+    for (const auto& s : log) EXPECT_FALSE(contains(lower_utf8(s), "verifytable")) << s;
+}
+
+// The server stops answering after the login (the link stays open, nothing comes back): the
+// run ends in the error report within about a minute instead of waiting for ever.
+TEST_F(IndexCheckTest, ServerThatStopsAnsweringEndsInTheErrorReport) {
+    testing_db::PgRelay relay(win::to_utf8(pg_env().host), pg_env().port);
+    data->EDBSession1.SetRemotePort(relay.port());
+    install::settings().server_port = relay.port();
+    EXPECT_TRUE(
+        maintenance::table_exists(install::settings().session_name, database, database, L"RAKTAR"));
+    relay.freeze();
+    const auto start = std::chrono::steady_clock::now();
+
+    run_check();
+
+    const auto waited = std::chrono::steady_clock::now() - start;
+    relay.thaw();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(contains(errors[0], "HYT00")) << errors[0];
+    EXPECT_LT(waited, std::chrono::seconds(75));
+    EXPECT_EQ(window->caption(), L"ABLAK");
+    EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+    EXPECT_TRUE(::IsWindowVisible(window->handle()));
 }
 
 // No database name in the installation: the message, then the year alone names the database,

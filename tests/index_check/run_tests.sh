@@ -2,8 +2,9 @@
 # Runs the index check tests against a PostgreSQL server of their own (they switch statement
 # logging on and stop the server to damage an index file, which a shared server must not see):
 # a pristine sample database data1999 built by tools/make_demo_db.py, copied by each test, and
-# ledgd_2015, a copy whose RAKTAR primary key file was replaced by the file of the same index
-# built on an empty copy of the table (what a crash in the middle of a write leaves).
+# ledgd_2015 and ledgl_2015, copies in which the file of one RAKTAR index (the primary key, its
+# first index; kod, a later one) was replaced by the file of the same index built on an empty
+# copy of the table (what a crash in the middle of a write leaves).
 #   run_tests.sh TEST_EXE [gtest arguments]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,15 +20,26 @@ PGPASSWORD=$LEDG_PG_PASSWORD python3 "$root/tools/make_demo_db.py" --host "$LEDG
 
 ledg_pg_psql -d postgres -c "CREATE DATABASE ledgd_2015 TEMPLATE data1999"
 ledg_pg_psql -d ledgd_2015 -c "CREATE TABLE raktar_empty (LIKE raktar INCLUDING ALL)"
-# The primary key index is the table's first index: the one the quick health check reads through.
-paths=$(ledg_pg_psql -d ledgd_2015 -At -c "SELECT pg_relation_filepath(i.indexrelid) FROM pg_index i WHERE i.indisprimary AND i.indrelid IN ('raktar'::regclass, 'raktar_empty'::regclass) ORDER BY i.indrelid = 'raktar'::regclass")
-empty_file=$(echo "$paths" | sed -n 1p)
-full_file=$(echo "$paths" | sed -n 2p)
-ledg_pg_psql -d ledgd_2015 -c "CHECKPOINT"
-cp "$LEDG_PG_DIR/data/$empty_file" "$LEDG_PG_DIR/empty_index"
+# ledgl_2015: the same damage to a later index of RAKTAR (its catalogue index kod), the primary
+# key intact.
+ledg_pg_psql -d postgres -c "CREATE DATABASE ledgl_2015 TEMPLATE data1999"
+ledg_pg_psql -d ledgl_2015 -c 'CREATE INDEX "raktar.kod" ON raktar (kod)' \
+  -c "CREATE TABLE raktar_empty (LIKE raktar INCLUDING ALL)"
+# The index file of a table and of its empty copy: "file of the full table" "file of the copy".
+index_files() {  # database, condition on pg_index i
+  ledg_pg_psql -d "$1" -At -c "SELECT pg_relation_filepath(i.indexrelid) FROM pg_index i WHERE $2 AND i.indrelid IN ('raktar'::regclass, 'raktar_empty'::regclass) ORDER BY i.indrelid = 'raktar'::regclass DESC"
+}
+# The primary key index is the table's first index.
+damaged_first=$(index_files ledgd_2015 "i.indisprimary")
+damaged_later=$(index_files ledgl_2015 "NOT i.indisprimary")
+ledg_pg_psql -d postgres -c "CHECKPOINT"
 ledg_pg_as_postgres "$LEDG_PG_BIN/pg_ctl" -D "$LEDG_PG_DIR/data" -m fast -w stop >/dev/null
-cp "$LEDG_PG_DIR/empty_index" "$LEDG_PG_DIR/data/$full_file"
-chown postgres:postgres "$LEDG_PG_DIR/data/$full_file" 2>/dev/null || true
+for pair in "$damaged_first" "$damaged_later"; do
+  full_file=$(echo "$pair" | sed -n 1p)
+  empty_file=$(echo "$pair" | sed -n 2p)
+  cp "$LEDG_PG_DIR/data/$empty_file" "$LEDG_PG_DIR/data/$full_file"
+  chown postgres:postgres "$LEDG_PG_DIR/data/$full_file" 2>/dev/null || true
+done
 ledg_pg_as_postgres "$LEDG_PG_BIN/pg_ctl" -D "$LEDG_PG_DIR/data" -l "$LEDG_PG_DIR/server.log" -w \
   -o "-c listen_addresses=127.0.0.1 -p $LEDG_PG_PORT -c unix_socket_directories=$LEDG_PG_DIR -c fsync=off" \
   start >/dev/null

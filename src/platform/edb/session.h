@@ -78,7 +78,7 @@ class Session {
     // (0: no limit). When the event keeps the session connected, the request waits once more
     // as long; a link still silent then is given up and the request fails with the time-out
     // error. Long requests get kLongRequestSeconds in the same way.
-    static constexpr unsigned kLongRequestSeconds = 30 * 60;
+    static constexpr unsigned kLongRequestSeconds = 10 * 60;
     unsigned RemoteTimeout() const { return remote_timeout_; }
     void SetRemoteTimeout(unsigned seconds);
     // The server database the session logs in to when it connects.
@@ -137,7 +137,7 @@ class Session {
     RecordLockProtocol record_lock_protocol_ = RecordLockProtocol::Pessimistic;
     std::wstring remote_signature_;
     std::wstring remote_encryption_password_;
-    unsigned remote_timeout_ = 25;
+    unsigned remote_timeout_ = 20;
     std::wstring system_database_ = L"postgres";
     bool connected_ = false;
     bool timeout_declined_ = false;  // the last request's time-out event let the session go
