@@ -2,6 +2,8 @@
 // the folder box, and the walk through the catalogue with the table's name in the caption.
 #include "app/U_conv.h"
 
+#include <windows.h>
+
 #include "install/path_utils.h"
 #include "install/settings.h"
 #include "maintenance/catalogue.h"
@@ -35,9 +37,11 @@ void TAbl_konv::check_all_tables() {
 }
 
 void TAbl_konv::check_catalogue_row(const std::wstring& table, const std::wstring& notation) {
-    // The work runs on this thread: paint now so that the operator sees the table's name.
+    // The work runs on this thread: paint now so that the operator sees the table's name. The
+    // new caption is drawn as it is set; what else is out of date (a part of the window that
+    // was covered) is painted here, not the whole window with every control each time.
     set_caption(table);
-    repaint();
+    ::RedrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     maintenance::check_table_indexes(install::settings().session_name, index_check_database, table,
                                      notation);
 }

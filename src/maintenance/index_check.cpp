@@ -31,14 +31,15 @@ bool link_lost(const edb::EEDBError& e) {
 }
 
 // Looks for an index that reaches no row of a table that has rows: every index of the table is
-// looked at. Any other error here only means that the table is not judged now (it counts as
-// healthy); a link that broke or went silent ends the run, as it would at the next statement.
+// looked at, and whether the table has rows is looked for in the table itself (one row read,
+// not all of them counted). Any other error here only means that the table is not judged now (it
+// counts as healthy); a link that broke or went silent ends the run, as it would at the next
+// statement.
 bool quick_health_check(TLgEDBTable& table) {
     bool needs_verify = false;
     try {
         table.Open();
-        if (!table.IndexDefs().empty() && table.RecordCount() != 0)
-            needs_verify = !table.IndexesReachingNoRow().empty();
+        needs_verify = !table.IndexesReachingNoRow().empty();
     } catch (const edb::EEDBError& e) {
         if (link_lost(e)) throw;
     } catch (const std::exception&) {

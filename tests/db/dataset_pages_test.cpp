@@ -110,7 +110,7 @@ TEST_F(DatasetPagesTest, FirstRowThroughEachIndex) {
         std::vector<std::wstring> reaching_none;
     } cases[] = {
         {L"TETEL", {}},
-        {L"ures", {L"kod"}},    // no rows: no index reaches one
+        {L"ures", {}},          // no rows: nothing to reach
         {L"INDEX_NELKUL", {}},  // nothing to look at
     };
     for (const auto& c : cases) {

@@ -2,15 +2,18 @@
 // does, on the server named by LEDG_PG_* (scripts/pg-env.sh):
 //   run_index_check PROGRAM_FOLDER DB_NAME
 // e.g. C:\LEDGPRG\2015 data2026 checks data2015. Prints the caption at the end and the error
-// that ended the run, if any; exit code 0 when the run reached "Kész!".
+// that ended the run, if any; exit code 0 when the run reached "Kész!". With LEDG_COUNT_REQUESTS
+// set, the session goes through a relay that counts the requests sent to the server.
 #include <windows.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/U_conv.h"
+#include "db/pg_relay.h"
 #include "install/U_Data.h"
 #include "install/settings.h"
 #include "platform/crash/error_report.h"
@@ -45,6 +48,11 @@ int wmain(int argc, wchar_t** argv) {
     s.db_name = argv[2];
     s.server_name = env(L"LEDG_PG_HOST");
     s.server_port = _wtoi(env(L"LEDG_PG_PORT").c_str());
+    std::unique_ptr<testing_db::PgRelay> relay;
+    if (!env(L"LEDG_COUNT_REQUESTS").empty()) {
+        relay = std::make_unique<testing_db::PgRelay>(win::to_utf8(s.server_name), s.server_port);
+        s.server_port = relay->port();
+    }
     s.session_name = data.EDBSession1.SessionName();
     data.EDBSession1.SetLoginUser(env(L"LEDG_PG_USER"));
     data.EDBSession1.SetLoginPassword(env(L"LEDG_PG_PASSWORD"));
@@ -69,5 +77,6 @@ int wmain(int argc, wchar_t** argv) {
                 win::to_utf8(window.index_check_database).c_str(),
                 win::to_utf8(window.caption()).c_str(), seconds);
     if (!error.empty()) std::printf("error report: %s\n", error.c_str());
+    if (relay) std::printf("requests: %lld\n", relay->requests());
     return window.caption() == L"Kész!" ? 0 : 1;
 }

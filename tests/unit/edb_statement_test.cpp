@@ -4,6 +4,7 @@
 
 #include "platform/edb/edb_error.h"
 #include "platform/edb/statement.h"
+#include "platform/win/win32_error.h"
 
 namespace ledg::edb {
 namespace {
@@ -48,14 +49,33 @@ TEST(Names, IdentifiersDatabaseNamesAndQuoting) {
     EXPECT_EQ(ascii_lower(L"ÁRVÍZ Tűrő"), L"ÁrvÍz tűrő");
 }
 
+// Index builds and the database's table checks get the long time limit; nothing else does.
+TEST(EdbStatement, StatementsThatRunLong) {
+    struct Case {
+        const wchar_t* sql;
+        bool long_one;
+    } cases[] = {
+        {L"CREATE INDEX kod on RAKTAR (kod) NO BACKUP FILES", true},
+        {L"  create unique index \"raktar.x\" ON raktar (x)", true},
+        {L"DROP INDEX kod FROM RAKTAR NO BACKUP FILES", true},
+        {L"SELECT VerifyTable('RAKTAR')", true},
+        {L"SELECT VerifyTableStructure('RAKTAR')", true},
+        {L"select repairtable('raktar')", true},
+        {L"REINDEX TABLE raktar", true},
+        {L"SELECT Name FROM Configuration.Databases WHERE Name = 'x'", false},
+        {L"CREATE TABLE indexes (a int)", false},
+        {L"DROP TABLE raktar", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runs_long(c.sql), c.long_one) << win::to_utf8(c.sql);
+}
+
 TEST(ErrorCodes, SqlStatesMapToProgramCodes) {
     struct Case {
         const wchar_t* state;
         int code;
     } cases[] = {
-        {L"55P03", 300}, {L"42P01", 401}, {L"3D000", 401}, {L"XX001", 601}, {L"XX002", 601},
-        {L"XX000", 100}, {L"08001", 1100}, {L"08S01", 1100}, {L"28P01", 1101},
-        {L"22012", 1},
+        {L"55P03", 300}, {L"42P01", 401},  {L"3D000", 401},  {L"XX001", 601},  {L"XX002", 601},
+        {L"XX000", 100}, {L"08001", 1100}, {L"08S01", 1100}, {L"28P01", 1101}, {L"22012", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(error_code_for_sqlstate(c.state), c.code) << c.state;
     EEDBError reset({{L"08S01", 0, L"could not send data"}}, L"");

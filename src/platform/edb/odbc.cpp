@@ -154,6 +154,21 @@ Environment::Environment() : handle_(std::make_shared<Handle>()) {
           SQL_HANDLE_ENV, handle_->env.get(), L"ODBC version");
 }
 
+// True once done() holds, false when it did not within the time given. Requests follow one
+// another closely and most are answered within a millisecond: looking a moment before sleeping
+// spares both threads the wake-up, which on a busy machine costs more than the request.
+template <typename Done>
+bool spin_until(Done done, std::chrono::microseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+constexpr std::chrono::microseconds kSpin{2000};
+
 // The connection handle and the thread that runs its requests. A request that outlives its
 // deadline leaves the link to that thread, which frees it when the driver gives the call back.
 struct Connection::Link {
@@ -161,9 +176,12 @@ struct Connection::Link {
     UniqueDbc dbc;
     std::mutex mutex;
     std::condition_variable changed;
-    std::function<void()> job;
-    bool job_done = true;
-    bool quit = false;
+    std::function<void()> job;  // under mutex
+    std::atomic<bool> job_ready{false};
+    std::atomic<bool> job_done{true};
+    bool worker_waits = false;  // under mutex: the thread sleeps until told
+    bool caller_waits = false;  // under mutex: the caller sleeps until told
+    bool quit = false;          // under mutex
     std::thread thread;
 
     ~Link() {
@@ -171,18 +189,23 @@ struct Connection::Link {
     }
 
     static void work(const std::shared_ptr<Link>& self) {
-        std::unique_lock lock(self->mutex);
         for (;;) {
-            self->changed.wait(lock, [&] { return self->job || self->quit; });
-            if (self->job) {
-                auto job = std::move(self->job);
+            spin_until([&] { return self->job_ready.load(); }, kSpin);
+            std::function<void()> job;
+            {
+                std::unique_lock lock(self->mutex);
+                self->worker_waits = true;
+                self->changed.wait(lock, [&] { return self->job_ready.load() || self->quit; });
+                self->worker_waits = false;
+                if (!self->job_ready) return;
+                job = std::move(self->job);
                 self->job = nullptr;
-                lock.unlock();
-                job();
-                lock.lock();
-                self->job_done = true;
-                self->changed.notify_all();
+                self->job_ready = false;
             }
+            job();
+            std::lock_guard lock(self->mutex);
+            self->job_done = true;
+            if (self->caller_waits) self->changed.notify_all();
             if (self->quit) return;
         }
     }
@@ -240,24 +263,31 @@ std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadli
         std::exception_ptr error;
     };
     auto outcome = std::make_shared<Outcome>();
-    std::unique_lock lock(link_->mutex);
-    link_->job = [dbc = link_->dbc.get(), text = queued_ + sql, code_page = narrow_code_page_,
-                  context = describe_, outcome] {
-        try {
-            outcome->results = execute(dbc, text, code_page, context);
-        } catch (...) {
-            outcome->error = std::current_exception();
-        }
-    };
+    Link& link = *link_;
+    {
+        std::lock_guard lock(link.mutex);
+        link.job = [dbc = link.dbc.get(), text = queued_ + sql, code_page = narrow_code_page_,
+                    context = describe_, outcome] {
+            try {
+                outcome->results = execute(dbc, text, code_page, context);
+            } catch (...) {
+                outcome->error = std::current_exception();
+            }
+        };
+        link.job_done = false;
+        link.job_ready = true;
+        if (link.worker_waits) link.changed.notify_all();
+    }
     queued_.clear();
-    link_->job_done = false;
-    link_->changed.notify_all();
-    auto done = [this] { return link_->job_done; };
+    auto done = [&link] { return link.job_done.load(); };
+    spin_until(done, kSpin);
+    std::unique_lock lock(link.mutex);
+    link.caller_waits = true;
     bool asked = false;
     if (deadline.seconds == 0) {
-        link_->changed.wait(lock, done);
+        link.changed.wait(lock, done);
     } else {
-        while (!link_->changed.wait_for(lock, std::chrono::seconds(deadline.seconds), done)) {
+        while (!link.changed.wait_for(lock, std::chrono::seconds(deadline.seconds), done)) {
             if (!asked && deadline.wait_once_more) {
                 asked = true;
                 lock.unlock();
@@ -268,8 +298,9 @@ std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadli
             if (done()) break;
             // The thread stays in the driver until the server answers, if ever; it keeps the
             // link and frees it then. This connection is not used again.
-            link_->quit = true;
-            link_->thread.detach();
+            link.quit = true;
+            link.caller_waits = false;
+            link.thread.detach();
             lock.unlock();
             link_.reset();
             throw EEDBError({{L"HYT00", 0,
@@ -279,6 +310,7 @@ std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadli
                             describe_);
         }
     }
+    link.caller_waits = false;
     lock.unlock();
     if (outcome->error) std::rethrow_exception(outcome->error);
     return std::move(outcome->results);

@@ -156,18 +156,38 @@ long long Table::RecordCount() {
 }
 
 std::vector<std::wstring> Table::IndexesReachingNoRow() {
+    // Indexes on expressions have no field list to order by: they are not looked at.
+    std::vector<const IndexDef*> probed;
+    for (const auto& def : index_defs_)
+        if (!def.Fields.empty()) probed.push_back(&def);
     std::vector<std::wstring> none;
-    if (!Active() || index_defs_.empty()) return none;
-    std::wstring select = L"SELECT ";
-    for (size_t i = 0; i < index_defs_.size(); ++i)
-        select += (i ? L"," : L"") + std::wstring(L"(SELECT count(*) FROM (SELECT 1 FROM ") +
-                  quoted_table() + L" ORDER BY " + index_order(index_defs_[i]) + L" LIMIT 1) r)";
-    Transaction probe(session(), DatabaseName(), kThroughIndex);
-    const auto results = probe.read_and_roll_back(select);
-    const auto& rows = last_rows(results).rows;
-    for (size_t i = 0; i < index_defs_.size(); ++i)
-        if (rows.empty() || i >= rows[0].size() || rows[0][i].value_or(L"0") == L"0")
-            none.push_back(index_defs_[i].Name);
+    if (!Active() || probed.empty()) return none;
+    // First whether the table has a row, looked for in the table itself; then the first row
+    // through each index. One request; each statement with the plans it needs.
+    std::wstring sql =
+        L"SET LOCAL enable_indexscan = off;SET LOCAL enable_indexonlyscan = off;"
+        L"SELECT count(*) FROM (SELECT 1 FROM " +
+        quoted_table() +
+        L" LIMIT 1) r;SET LOCAL enable_indexscan TO DEFAULT;"
+        L"SET LOCAL enable_indexonlyscan TO DEFAULT;";
+    for (const auto& setting : kThroughIndex) sql += L"SET LOCAL " + setting + L";";
+    sql += L"SELECT ";
+    for (size_t i = 0; i < probed.size(); ++i)
+        sql += (i ? L"," : L"") + std::wstring(L"(SELECT count(*) FROM (SELECT 1 FROM ") +
+               quoted_table() + L" ORDER BY " + index_order(*probed[i]) + L" LIMIT 1) r)";
+    Transaction probe(session(), DatabaseName(), {L"enable_bitmapscan = off"});
+    const auto results = probe.read_and_roll_back(sql);
+    std::vector<const odbc::ResultSet*> sets;
+    for (const auto& result : results)
+        if (result.has_columns) sets.push_back(&result);
+    const auto first_value = [](const odbc::ResultSet* set, size_t column) {
+        return set->rows.empty() || column >= set->rows[0].size()
+                   ? std::wstring()
+                   : set->rows[0][column].value_or(L"");
+    };
+    if (sets.size() < 2 || first_value(sets[sets.size() - 2], 0) != L"1") return none;
+    for (size_t i = 0; i < probed.size(); ++i)
+        if (first_value(sets.back(), i) == L"0") none.push_back(probed[i]->Name);
     return none;
 }
 

@@ -37,9 +37,10 @@ class Table : public DataSet {
     // Reads the rows again (rows changed by other sessions are seen) and moves to the first.
     void Refresh();
 
-    // The index definitions through which moving to the first row reaches no row, asked for
-    // every index in one request; the work grows with the depth of each index, not with the
-    // table. An empty table gives every index.
+    // The sign of a damaged index: the table has a row (looked for in the table itself, not
+    // through an index), and moving to the first row through these index definitions reaches
+    // none. Every index is looked at in one request, with work that grows with the depth of
+    // each index, not with the table. An empty table gives none.
     std::vector<std::wstring> IndexesReachingNoRow();
 
   protected:
