@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of the index check: the main window's full run over the 67 catalogue tables of a
-# sample database (tools/make_demo_db.py), as a user runs it, in one run of the script:
+# sample database (tools/make_demo_db.py), as a user runs it, in one run of the script (each
+# timing the median of LEDG_BENCH_RUNS runs, default 3):
 #   1. LEDG_BENCH_ROWS rows per table (default 10 000), every catalogue index missing, against
 #      psql sending the same CREATE INDEX statements to a fresh copy in one process;
 #   2. the same database again, every index right: time, and requests per table counted on the
@@ -15,6 +16,7 @@ build=$(cd "${1:-$root/build/x86_64}" && pwd)
 driver="$build/tests/index_check/run_index_check.exe"
 rows=${LEDG_BENCH_ROWS:-10000}
 big=${LEDG_BENCH_BIG:-1000000}
+runs=${LEDG_BENCH_RUNS:-3}
 
 source "$root/scripts/wine-env.sh"
 source "$root/scripts/pg-env.sh"
@@ -40,35 +42,72 @@ check() {  # year [env...]: one run of the check; prints its time, peak memory a
 field() { echo "$2" | awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
 seconds() { echo "$1" | awk '{print $1}'; }
 
-echo "== $rows rows per table, every catalogue index missing"
-make_db 2015 "$rows"
-ledg_pg_psql -d postgres -c "CREATE DATABASE data2014 TEMPLATE data2015"
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+fresh() {  # database template: a new copy
+  ledg_pg_psql -d postgres -c "DROP DATABASE IF EXISTS $1" -c "CREATE DATABASE $1 TEMPLATE $2"
+}
+
+echo "== $rows rows per table, every catalogue index missing ($runs runs, medians)"
+make_db 2099 "$rows"
+ledg_pg_psql -d postgres -c "ALTER DATABASE data2099 ALLOW_CONNECTIONS false" >/dev/null
+fresh data2015 data2099
 ledg_pg_psql -d postgres -c "ALTER SYSTEM SET log_statement = 'all'" -c "SELECT pg_reload_conf()" >/dev/null
 sleep 0.5
 mark=$(stat -c %s "$log")
-missing=$(check 2015)
+missing=$(seconds "$(check 2015)")
 tail -c +"$((mark + 1))" "$log" | grep -oE 'CREATE INDEX "[^"]+" ON "[^"]+" \([^)]*\)' |
   sed 's/$/;/' >"$LEDG_PG_DIR/creates.sql"
 ledg_pg_psql -d postgres -c "ALTER SYSTEM RESET log_statement" -c "SELECT pg_reload_conf()" >/dev/null
-echo "  check: $(seconds "$missing") s ($(wc -l <"$LEDG_PG_DIR/creates.sql") CREATE INDEX)"
-start=$(date +%s.%N)
-ledg_pg_psql -d data2014 -f "$LEDG_PG_DIR/creates.sql" >/dev/null
-end=$(date +%s.%N)
-psql_s=$(awk "BEGIN { printf \"%.2f\", $end - $start }")
-echo "  psql, the same statements in one process: $psql_s s" \
-     "(ratio $(awk "BEGIN { printf \"%.2f\", $(seconds "$missing") / $psql_s }"))"
+for _ in $(seq 2 "$runs"); do
+  fresh data2015 data2099
+  missing="$missing $(seconds "$(check 2015)")"
+done
+psql_runs=""
+for _ in $(seq "$runs"); do
+  fresh data2014 data2099
+  start=$(date +%s.%N)
+  ledg_pg_psql -d data2014 -f "$LEDG_PG_DIR/creates.sql" >/dev/null
+  end=$(date +%s.%N)
+  psql_runs="$psql_runs $(awk "BEGIN { printf \"%.2f\", $end - $start }")"
+done
+missing_s=$(echo $missing | tr ' ' '\n' | median)
+psql_s=$(echo $psql_runs | tr ' ' '\n' | median)
+echo "  check: $missing_s s (runs:$(printf ' %s' $missing); $(wc -l <"$LEDG_PG_DIR/creates.sql") CREATE INDEX)"
+echo "  psql, the same statements in one process: $psql_s s (runs:$psql_runs)" \
+     "ratio $(awk "BEGIN { printf \"%.2f\", $missing_s / $psql_s }")"
 
 echo "== the same database again, every index right"
-right=$(check 2015)
+right=""
+for _ in $(seq "$runs"); do right="$right $(seconds "$(check 2015)")"; done
 counted=$(check 2015 LEDG_COUNT_REQUESTS=1)
 requests=$(field requests "$counted")
-echo "  check: $(seconds "$right") s; requests: $requests" \
+echo "  check: $(echo $right | tr ' ' '\n' | median) s (runs:$right); requests: $requests" \
      "($(awk "BEGIN { printf \"%.2f\", $requests / 67 }") per table)"
+
+# Runs the check on data2013 $runs times: the median time in $t_s, the last run's peak memory
+# (KiB) in $t_peak, and the server's own time for the requests on TERMEK (ms, summed over the
+# statements of the last run) in $t_termek_ms.
+timed_2013() {
+  local times="" out mark
+  for i in $(seq "$runs"); do
+    [ "$i" = "$runs" ] && mark=$(stat -c %s "$log")
+    out=$(check 2013)
+    times="$times $(seconds "$out")"
+  done
+  t_s=$(echo $times | tr ' ' '\n' | median)
+  t_runs=$times
+  t_peak=$(field peak_kib "$out")
+  t_termek_ms=$(tail -c +"$((mark + 1))" "$log" | grep -F '"termek"' |
+    sed -n 's/.*duration: \([0-9.]*\) ms.*/\1/p' | awk '{s += $1} END {printf "%.1f", s}')
+}
 
 echo "== TERMEK with $big rows, the other tables 100 rows, every index right"
 make_db 2013 100
 check 2013 >/dev/null  # creates the catalogue's indexes
-small=$(check 2013)
+ledg_pg_psql -d postgres -c "ALTER SYSTEM SET log_min_duration_statement = 0" \
+  -c "SELECT pg_reload_conf()" >/dev/null
+timed_2013
+small_s=$t_s small_runs=$t_runs small_peak=$t_peak small_termek=$t_termek_ms
 ledg_pg_psql -d data2013 -c "
 DO \$\$
 DECLARE cols text; vals text;
@@ -82,15 +121,21 @@ BEGIN
                  'CROSS JOIN generate_series(1, %s) k', cols, vals, $big / 100 - 1);
 END \$\$;" -c "VACUUM ANALYZE termek"
 check 2013 >/dev/null  # a warm cache for both
-large=$(check 2013)
-count_ms=$(for _ in 1 2 3; do
+timed_2013
+large_s=$t_s large_runs=$t_runs large_peak=$t_peak large_termek=$t_termek_ms
+count_ms=$(for _ in $(seq "$runs"); do
   ledg_pg_psql -d data2013 -c '\timing on' -c 'SELECT count(*) FROM termek' |
     sed -n 's/^Time: \([0-9.]*\) ms.*/\1/p'
-done | sort -n | head -1)
-extra=$(awk "BEGIN { printf \"%.3f\", $(seconds "$large") - $(seconds "$small") }")
-echo "  TERMEK 100 rows: check $(seconds "$small") s, peak $(( $(field peak_kib "$small") / 1024 )) MiB"
-echo "  TERMEK $big rows: check $(seconds "$large") s, peak $(( $(field peak_kib "$large") / 1024 )) MiB"
-echo "  extra time for the big table: $extra s; SELECT count(*) of it: $count_ms ms" \
-     "(ratio $(awk "BEGIN { printf \"%.2f\", $extra * 1000 / $count_ms }"))"
-echo "  peak memory grows by $(( ($(field peak_kib "$large") - $(field peak_kib "$small")) / 1024 )) MiB"
+done | median)
+extra=$(awk "BEGIN { printf \"%.3f\", $large_s - $small_s }")
+echo "  TERMEK 100 rows: check $small_s s (runs:$small_runs), peak $((small_peak / 1024)) MiB," \
+     "server time on TERMEK $small_termek ms"
+echo "  TERMEK $big rows: check $large_s s (runs:$large_runs), peak $((large_peak / 1024)) MiB," \
+     "server time on TERMEK $large_termek ms"
+echo "  SELECT count(*) of the big table: $count_ms ms"
+echo "  extra time for the big table: $extra s of the whole run" \
+     "(ratio $(awk "BEGIN { printf \"%.2f\", $extra * 1000 / $count_ms }")); on the server" \
+     "$(awk "BEGIN { printf \"%.1f\", $large_termek - $small_termek }") ms" \
+     "(ratio $(awk "BEGIN { printf \"%.2f\", ($large_termek - $small_termek) / $count_ms }"))"
+echo "  peak memory grows by $(((large_peak - small_peak) / 1024)) MiB"
 rm -f "$mem"

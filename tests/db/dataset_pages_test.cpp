@@ -165,5 +165,37 @@ TEST_F(DatasetPagesTest, TableDroppedBeforeItsRowsAreReadFailsClearly) {
     EXPECT_EQ(query_value(kSession, database(), L"SELECT 5"), L"5");
 }
 
+// While a table reads, another user cannot drop or alter it under it (the lock error is theirs);
+// a link cut between two pages ends the reading with the connection error, and the table
+// still closes.
+TEST_F(DatasetPagesTest, TableReadingIsNotChangedUnderItAndALostLinkFailsClearly) {
+    auto t = create_table(kSession, database());
+    t->SetTableName(L"TETEL");
+    t->SetIndexName(L"kod");
+    t->Open();
+    t->First();
+    auto other = make_session(L"Alterer");
+    EXPECT_THROW(other->run(database(), L"ALTER TABLE tetel ADD COLUMN uj text"), edb::EEDBError);
+    EXPECT_THROW(other->run(database(), L"DROP TABLE tetel"), edb::EEDBError);
+    for (int i = 0; i < 600; ++i) t->Next();
+    EXPECT_EQ(t->FieldByName(L"kod").AsString(), code_of_row(601));
+
+    // The reading transaction's server process is ended: the next page cannot come.
+    other->run(database(),
+               L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+               L"state = 'idle in transaction' AND datname = current_database()");
+    try {
+        for (int i = 0; i < 600; ++i) t->Next();
+        ADD_FAILURE() << "rows from a lost link";
+    } catch (const edb::EEDBError& e) {
+        EXPECT_EQ(e.ErrorCode(), edb::kErrorConnection) << win::to_utf8(e.text());
+    }
+    t->Close();
+    EXPECT_FALSE(t->Active());
+    t->Open();  // a new link
+    t->Last();
+    EXPECT_EQ(t->FieldByName(L"kod").AsString(), code_of_row(kRows));
+}
+
 }  // namespace
 }  // namespace ledg::testing_db

@@ -312,7 +312,15 @@ std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadli
     }
     link.caller_waits = false;
     lock.unlock();
-    if (outcome->error) std::rethrow_exception(outcome->error);
+    if (outcome->error) {
+        // A link that broke is not used again either.
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const EEDBError& e) {
+            if (e.ErrorCode() == kErrorConnection) broken_ = true;
+            throw;
+        }
+    }
     return std::move(outcome->results);
 }
 

@@ -65,8 +65,9 @@ class Connection {
     // next request.
     void send_before(const std::wstring& statements) { queued_ += statements; }
 
-    // False once a request ran past its deadline: the connection is not used again.
-    bool usable() const { return link_ != nullptr; }
+    // False once a request ran past its deadline or found the link broken: the connection is
+    // not used again.
+    bool usable() const { return link_ != nullptr && !broken_; }
 
     // Values are read as texts of this code page (the ANSI driver has no wide texts) instead
     // of wide texts; 0 goes back to wide texts.
@@ -84,6 +85,7 @@ class Connection {
     std::wstring describe_;
     std::wstring queued_;
     unsigned narrow_code_page_ = 0;
+    bool broken_ = false;
     unsigned long long cursors_ = 0;
     unsigned long long serial_;
 };

@@ -221,10 +221,14 @@ SessionManager& Session::Handle() {
     return manager_;
 }
 
-odbc::Connection& Session::connection(const std::wstring& database) {
+void Session::connected_for(const std::wstring& database) {
     SetConnected(true);
     if (database.empty())
         raise(L"3D000", L"No database is given for the request", L"session " + session_name_);
+}
+
+odbc::Connection& Session::connection(const std::wstring& database) {
+    connected_for(database);
     auto& slot = connections_[ascii_lower(database)];
     if (!slot) {
         try {
@@ -243,9 +247,7 @@ odbc::Connection* Session::find_connection(const std::wstring& database) {
 }
 
 std::unique_ptr<odbc::Connection> Session::take_reader(const std::wstring& database) {
-    SetConnected(true);
-    if (database.empty())
-        raise(L"3D000", L"No database is given for the request", L"session " + session_name_);
+    connected_for(database);
     auto& idle = idle_readers_[ascii_lower(database)];
     if (idle.empty()) return connect(database);
     auto reader = std::move(idle.back());

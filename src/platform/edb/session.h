@@ -120,6 +120,8 @@ class Session {
 
   private:
     void check_closed() const;
+    // Connects the session when needed; a request must name its database.
+    void connected_for(const std::wstring& database);
     std::wstring connection_string(const std::wstring& database) const;
     std::unique_ptr<odbc::Connection> connect(const std::wstring& database);
     odbc::Deadline deadline(RequestKind kind);

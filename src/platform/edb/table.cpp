@@ -72,15 +72,13 @@ void Table::InternalOpen() {
     const auto results = probe.read_and_roll_back(
         L"SELECT 1 FROM " + quoted_table() +
         L" LIMIT 0;"
-        L"SELECT c.relname, string_agg(a.attname, ';' ORDER BY k.ord) "
-        L"FROM pg_catalog.pg_index i "
-        L"JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
-        L"CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) "
+        L"SELECT (SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = i.indexrelid), "
+        L"(SELECT string_agg(a.attname, ';' ORDER BY k.ord) "
+        L"FROM unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) "
         L"JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
-        L"WHERE i.indrelid = pg_catalog.to_regclass(" +
-        quote_literal(quoted_table()) +
-        L") AND k.ord <= i.indnkeyatts "
-        L"GROUP BY c.oid, c.relname ORDER BY c.oid");
+        L"WHERE k.ord <= i.indnkeyatts) "
+        L"FROM pg_catalog.pg_index i WHERE i.indrelid = pg_catalog.to_regclass(" +
+        quote_literal(quoted_table()) + L") ORDER BY i.indexrelid");
     const std::wstring prefix = ascii_lower(table_name_) + L".";
     index_defs_.clear();
     for (const auto& row : last_rows(results).rows) {
