@@ -53,13 +53,18 @@ void make_folder(const std::wstring& path) {
         ledg::win::throw_last_error(L"CreateDirectory " + path);
 }
 
-// Old copies in place, as a real update finds them.
-void seed_old(const std::wstring& folder) {
+// Last year's files in place, as a real update finds them: as large as the new ones, other
+// bytes, already on disk.
+void seed_old(const std::wstring& folder, const std::wstring& sources) {
     for (const auto& name : all_names()) {
+        WIN32_FILE_ATTRIBUTE_DATA d{};
+        ::GetFileAttributesExW((sources + name).c_str(), GetFileExInfoStandard, &d);
+        const std::string old(d.nFileSizeLow, 'o');
         ledg::win::UniqueFile f(::CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr,
                                               CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
-        ::WriteFile(f.get(), "old", 3, &written, nullptr);
+        ::WriteFile(f.get(), old.data(), static_cast<DWORD>(old.size()), &written, nullptr);
+        ::FlushFileBuffers(f.get());
     }
 }
 
@@ -116,7 +121,7 @@ int main(int argc, char** argv) {
             bytes += ledg::app::save_resource(p.resource, src + p.file).size;
 
         // Memory around one update (no copy of the files in memory: the resources are mapped).
-        seed_old(prg);
+        seed_old(prg, src);
         const auto before = memory();
         program_update(prg);
         const auto after = memory();
@@ -124,8 +129,9 @@ int main(int argc, char** argv) {
         std::vector<double> ours, copies;
         std::vector<Phases> phases;
         for (int i = 0; i < turns; ++i) {
-            seed_old(prg);
-            seed_old(cpy);
+            seed_old(prg, src);
+            seed_old(cpy, src);
+            ::Sleep(300);  // the disk settles after the seeding, as before a real update
             const auto one = [&] {
                 phases.push_back(program_update(prg));
                 ours.push_back(phases.back().packages);
