@@ -37,5 +37,7 @@ echo "== files written or changed (path, size, sha256 prefix)"
 diff <(echo "$before") <(echo "$after") | sed -n 's/^> /  /p' || true
 echo "== files removed"
 comm -23 <(echo "$before" | awk '{print $1}') <(echo "$after" | awk '{print $1}') | sed 's/^/  /'
+echo "== the update log (%LOCALAPPDATA%\\Ledgora\\javit.log)"
+sed 's/^/  /' "$c"/users/*/AppData/Local/Ledgora/javit.log 2>/dev/null || echo "  (none)"
 echo "== javit exit code: $code (0: update completed)"
 exit "$code"
