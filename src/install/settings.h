@@ -8,17 +8,17 @@
 namespace ledg::install {
 
 struct InstallationSettings {
-    std::wstring current_year;  // the year the update targets, "2026"
-    std::wstring program_dir;   // program folder of that year, e.g. c:\ledgprg\2026\ .
-    std::wstring ini_name;      // "sys.ini" or "ledg.ini"
-    std::wstring ini_section;   // "SYS" or "LEDGPRG"
-    std::wstring data_dir;      // key DataPath, emptied at the start of every locator call
-    std::wstring server_name;   // key SERVERNAME
+    std::wstring current_year;     // the year the update targets, "2026"
+    std::wstring program_dir;      // program folder of that year, e.g. c:\ledgprg\2026\ .
+    std::wstring ini_name;         // "sys.ini" or "ledg.ini"
+    std::wstring ini_section;      // "SYS" or "LEDGPRG"
+    std::wstring data_dir;         // key DataPath, emptied at the start of every locator call
+    std::wstring server_name;      // key SERVERNAME
     std::int32_t server_port = 0;  // key SERVERPORT
-    std::wstring db_name;       // key Database
-    std::wstring helper_dir;    // program_dir + "..\seged\"
-    std::wstring network_dir;   // indit.ini UT_UJ + current_year + "\"
-    std::wstring session_name;  // the database session's name, set when it is opened
+    std::wstring db_name;          // key Database
+    std::wstring helper_dir;       // program_dir + "..\seged\"
+    std::wstring network_dir;      // indit.ini UT_UJ + current_year + "\"
+    std::wstring session_name;     // the database session's name, set when it is opened
 };
 
 // The one instance for the whole run.

@@ -10,7 +10,7 @@
 namespace ledg::maintenance {
 
 class TLgEDBQuery : public edb::Query {
-public:
+  public:
     TLgEDBQuery();
     ~TLgEDBQuery() override;
 
@@ -18,10 +18,10 @@ public:
     edb::Field* FindField(const std::wstring& name);
     edb::Field& FieldByName(const std::wstring& name);
 
-protected:
+  protected:
     void InternalOpen() override;
 
-private:
+  private:
     std::unique_ptr<TLgFixDataSet> FFixDataSet;
 };
 

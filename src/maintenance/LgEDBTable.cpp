@@ -21,8 +21,7 @@ void TLgEDBTable::SetIndexName(const std::wstring& value) {
 }
 
 bool TLgEDBTable::Locate(const std::wstring& key_fields,
-                         const std::vector<std::wstring>& key_values,
-                         edb::LocateOptions options) {
+                         const std::vector<std::wstring>& key_values, edb::LocateOptions options) {
     options.case_insensitive = true;
     return edb::Table::Locate(edb::ascii_lower(key_fields), key_values, options);
 }

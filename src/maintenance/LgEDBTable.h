@@ -12,7 +12,7 @@
 namespace ledg::maintenance {
 
 class TLgEDBTable : public edb::Table {
-public:
+  public:
     TLgEDBTable();
     ~TLgEDBTable() override;
 
@@ -29,12 +29,12 @@ public:
     bool Locate(const std::wstring& key_fields, const std::vector<std::wstring>& key_values,
                 edb::LocateOptions options) override;
 
-protected:
+  protected:
     void InternalOpen() override;
     void InternalFirst() override;
     void InternalLast() override;
 
-private:
+  private:
     std::unique_ptr<TLgFixDataSet> FFixDataSet;
 };
 

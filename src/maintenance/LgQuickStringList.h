@@ -10,7 +10,7 @@
 namespace ledg::maintenance {
 
 class TLgQuickStringList {
-public:
+  public:
     using Object = edb::Field*;
 
     virtual ~TLgQuickStringList() = default;
@@ -34,12 +34,12 @@ public:
     long long IndexOf(const std::wstring& text) const;
     void Clear() { items_.clear(); }
 
-protected:
+  protected:
     // <0, 0, >0. Case-sensitive: ordinal by UTF-16 code unit. Otherwise a-z compare as A-Z and
     // every other character (accented letters too) by its code unit.
     virtual int CompareStrings(const std::wstring& s1, const std::wstring& s2) const;
 
-private:
+  private:
     void sort();
 
     struct Item {

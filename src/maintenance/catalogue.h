@@ -41,7 +41,7 @@ class IndexNotationReader {
 
   private:
     std::wstring notation_;  // lower-cased
-    std::size_t pos_ = 0;  // of the dot that opens the next entry
+    std::size_t pos_ = 0;    // of the dot that opens the next entry
 };
 
 // Every entry of a notation text, in order.

@@ -127,8 +127,7 @@ std::wstring sql_quote(const std::wstring& text) { return edb::quote_literal(tex
 bool database_exists(const std::wstring& session_name, const std::wstring& database_name,
                      const std::wstring& name) {
     return !query_value(session_name, database_name,
-                        L"SELECT Name FROM Configuration.Databases WHERE Name = " +
-                            sql_quote(name))
+                        L"SELECT Name FROM Configuration.Databases WHERE Name = " + sql_quote(name))
                 .empty();
 }
 

@@ -13,7 +13,7 @@ namespace ledg {
 
 // The program's range error: a value does not fit the variable that must hold it.
 class RangeError : public std::out_of_range {
-public:
+  public:
     RangeError() : std::out_of_range("Range check error") {}
 };
 

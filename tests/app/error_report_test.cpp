@@ -20,7 +20,7 @@ namespace {
 // Presses one button of the report window from a second thread, as the operator would, and
 // notes the texts the window showed.
 class ReportAnswer {
-public:
+  public:
     explicit ReportAnswer(const wchar_t* button) : thread_([this, button] { run(button); }) {}
     ~ReportAnswer() { thread_.join(); }
     std::wstring shown() const {
@@ -28,10 +28,11 @@ public:
         return shown_;
     }
 
-private:
+  private:
     void run(const wchar_t* button) {
         for (int i = 0; i < 200; ++i) {
-            if (HWND w = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba"); w && ::IsWindowVisible(w)) {
+            if (HWND w = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba");
+                w && ::IsWindowVisible(w)) {
                 std::wstring texts;
                 for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
                     const std::wstring t = window_text(c);
@@ -61,7 +62,8 @@ TEST_F(MainWindowTest, ErrorReportShowsTheErrorAndContinues) {
         ::PostMessageW(w.handle(), WM_KEYDOWN, VK_F10, 0);  // any handler: F10 here
         w.Frissts1.on_click = [&] { w.Kzlnyadatokbetltse1.click(); };
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < until && answer.shown().empty()) app->process_messages();
+        while (std::chrono::steady_clock::now() < until && answer.shown().empty())
+            app->process_messages();
         app->process_messages();
         shown = answer.shown();
     }
@@ -80,7 +82,8 @@ TEST_F(MainWindowTest, ErrorReportClosesTheProgram) {
         ReportAnswer answer(L"&Bezárás");
         ::PostMessageW(w.handle(), WM_KEYDOWN, VK_F10, 0);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < until && !app->terminated()) app->process_messages();
+        while (std::chrono::steady_clock::now() < until && !app->terminated())
+            app->process_messages();
     }
     EXPECT_TRUE(app->terminated());
     EXPECT_TRUE(app->ended_from_error_report());

@@ -18,7 +18,7 @@
 namespace ledg::test {
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -23,9 +23,12 @@ TEST_F(MainWindowTest, DesignAt96Dpi) {
         const wchar_t* name;
         int left, top, width, height;
     } controls[] = {
-        {&w.Panel2, L"Panel2", 0, 0, 359, 89},      {&w.utprg, L"utprg", 15, 24, 305, 23},
-        {&w.BitBtn2, L"BitBtn2", 321, 24, 21, 21},  {&w.bStart, L"bStart", 74, 52, 212, 31},
-        {&w.Panel1, L"Panel1", 0, 89, 359, 169},    {&w.JvInstallLabel1, L"JvInstallLabel1", 2, 2, 355, 165},
+        {&w.Panel2, L"Panel2", 0, 0, 359, 89},
+        {&w.utprg, L"utprg", 15, 24, 305, 23},
+        {&w.BitBtn2, L"BitBtn2", 321, 24, 21, 21},
+        {&w.bStart, L"bStart", 74, 52, 212, 31},
+        {&w.Panel1, L"Panel1", 0, 89, 359, 169},
+        {&w.JvInstallLabel1, L"JvInstallLabel1", 2, 2, 355, 165},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(testing::Message() << c.control->name().size());
@@ -83,15 +86,16 @@ TEST_F(MainWindowTest, IndexCheckEntryOnlyFor2010To2018) {
     const struct {
         const wchar_t* folder;
         bool visible;
-    } cases[] = {{L"C:\\LEDGPRG\\2015", true},   {L"C:\\LEDGPRG\\2015\\", true},
-                 {L"C:\\LEDGPRG\\2010", true},   {L"C:\\LEDGPRG\\2018", true},
-                 {L"C:\\LEDGPRG\\2026", false},  {L"C:\\LEDGPRG\\2009", false},
-                 {L"C:\\LEDGPRG", false},        {L"C:\\X\\2010old", true},
-                 {L"C:\\X\\2018a", false},       {L"", false}};
+    } cases[] = {{L"C:\\LEDGPRG\\2015", true},  {L"C:\\LEDGPRG\\2015\\", true},
+                 {L"C:\\LEDGPRG\\2010", true},  {L"C:\\LEDGPRG\\2018", true},
+                 {L"C:\\LEDGPRG\\2026", false}, {L"C:\\LEDGPRG\\2009", false},
+                 {L"C:\\LEDGPRG", false},       {L"C:\\X\\2010old", true},
+                 {L"C:\\X\\2018a", false},      {L"", false}};
     for (const auto& c : cases) {
         w.utprg.set_text(c.folder);
         w.PopupMenu1Popup();
-        EXPECT_EQ(w.Indexellenrzs1.visible, c.visible) << testing::PrintToString(std::wstring(c.folder));
+        EXPECT_EQ(w.Indexellenrzs1.visible, c.visible)
+            << testing::PrintToString(std::wstring(c.folder));
     }
 }
 

@@ -12,10 +12,10 @@ using namespace ledg::maintenance;
 
 // Counts how often the dataset's own field lookup runs under the cache.
 class CountingQuery : public TLgEDBQuery {
-public:
+  public:
     int lookups = 0;
 
-protected:
+  protected:
     edb::Field* DoFindField(const std::wstring& name) override {
         ++lookups;
         return TLgEDBQuery::DoFindField(name);
@@ -23,7 +23,7 @@ protected:
 };
 
 class DatasetTest : public DbTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         DbTest::SetUpTestSuite();
         if (!pg_env().present) return;

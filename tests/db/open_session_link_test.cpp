@@ -59,7 +59,7 @@ int visible_windows() {
 }
 
 class OpenSessionLinkTest : public InstallationDbTest {
-protected:
+  protected:
     static std::string host() { return win::to_utf8(pg_env().host); }
 };
 

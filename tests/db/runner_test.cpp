@@ -25,9 +25,9 @@ TEST_F(RunnerTest, OpensOnlyStatementsWithSelectInTheirFirst15Characters) {
     } cases[] = {
         {L"select 1", false, true},
         {L"   SELECT 1", false, true},
-        {L"SELECT 1", true, false},                     // execute only
-        {L"/* comment */ SELECT 1", false, false},      // "SELECT " begins after the 9th
-        {L"SELECT\n1", false, false},                   // no blank after SELECT
+        {L"SELECT 1", true, false},                               // execute only
+        {L"/* comment */ SELECT 1", false, false},                // "SELECT " begins after the 9th
+        {L"SELECT\n1", false, false},                             // no blank after SELECT
         {L"WITH x AS (SELECT 1) SELECT * FROM x", false, false},  // only "(SELE" in 15
     };
     for (const auto& c : cases) {
@@ -105,8 +105,9 @@ TEST_F(RunnerTest, IndexStatementsAreRewrittenForTheServer) {
     exec_sql(kSession, database(), L"drop index KOD_RKOD from raktar no backup files");
     EXPECT_EQ(value(L"SELECT count(*) FROM pg_indexes WHERE tablename = 'raktar'"), L"0");
     // A field the table lacks: the server refuses it.
-    EXPECT_THROW(exec_sql(kSession, database(), L"CREATE INDEX x on RAKTAR (nincs) NO BACKUP FILES"),
-                 edb::EEDBError);
+    EXPECT_THROW(
+        exec_sql(kSession, database(), L"CREATE INDEX x on RAKTAR (nincs) NO BACKUP FILES"),
+        edb::EEDBError);
 }
 
 TEST_F(RunnerTest, WaitForSessionWaitsAboutHalfASecondForAHeldLock) {

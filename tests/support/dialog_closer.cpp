@@ -14,7 +14,9 @@ std::wstring window_text(HWND wnd) {
 }
 
 DialogCloser::DialogCloser(DWORD pid, std::vector<std::wstring> ignore)
-    : pid_(pid ? pid : ::GetCurrentProcessId()), ignore_(std::move(ignore)), thread_([this] { run(); }) {}
+    : pid_(pid ? pid : ::GetCurrentProcessId()),
+      ignore_(std::move(ignore)),
+      thread_([this] { run(); }) {}
 
 DialogCloser::~DialogCloser() {
     stop_ = true;

@@ -15,7 +15,7 @@
 namespace ledg::test {
 
 class DialogCloser {
-public:
+  public:
     // pid 0: this process. Windows whose caption is in ignore are left alone (main windows).
     explicit DialogCloser(DWORD pid = 0,
                           std::vector<std::wstring> ignore = {L"Ledgora+ verzió frissítés"});
@@ -29,7 +29,7 @@ public:
     std::wstring joined() const;
     std::size_t count() const;
 
-private:
+  private:
     void run();
     DWORD pid_;
     std::vector<std::wstring> ignore_;

@@ -33,9 +33,9 @@ TEST(CredentialCodec, RoundTripsEveryByteWithACyclicKey) {
     const std::string e = install::codec_bytes(true, "abcd", "xxxxx");
     EXPECT_EQ(static_cast<unsigned char>(e[4]), static_cast<unsigned char>(e[0]) + 4);
     // Direction "be" encodes, anything else decodes.
-    EXPECT_EQ(install::credential_codec("ki", "kavu",
-                                        install::codec_bytes(true, "kavu", "Jelszo1")),
-              L"Jelszo1");
+    EXPECT_EQ(
+        install::credential_codec("ki", "kavu", install::codec_bytes(true, "kavu", "Jelszo1")),
+        L"Jelszo1");
 }
 
 TEST(QuickStringList, FoldsOnlyAsciiLetters) {
@@ -79,8 +79,8 @@ TEST(ReportSender, WritesTheReportIntoTheOutbox) {
     in.close();
     ::DeleteFileW(path.c_str());
     ::RemoveDirectoryW(settings.outbox_dir.c_str());
-    ::RemoveDirectoryW((std::wstring(temp) + L"ledg-outbox-" +
-                        std::to_wstring(::GetCurrentProcessId())).c_str());
+    ::RemoveDirectoryW(
+        (std::wstring(temp) + L"ledg-outbox-" + std::to_wstring(::GetCurrentProcessId())).c_str());
     // This build hands nothing over on its own.
     EXPECT_FALSE(crash::report_settings().auto_send);
     maintenance::send_error_report(std::runtime_error("x"));

@@ -36,8 +36,12 @@ TEST(SwapJournal, RefusesTextsThatAreNotWhole) {
     for (std::size_t n = 0; n + 1 < text.size(); ++n)
         EXPECT_FALSE(parse_journal(text.substr(0, n))) << n;
     const std::pair<std::string, std::string> damage[] = {
-        {"javit swap 1", "javit swap 2"}, {"state commit", "state maybe"}, {"file 1 ", "file 2 "},
-        {"48247", "48x47"},               {"ini.txt\n", "\n"},             {"end\n", "end\nmore"},
+        {"javit swap 1", "javit swap 2"},
+        {"state commit", "state maybe"},
+        {"file 1 ", "file 2 "},
+        {"48247", "48x47"},
+        {"ini.txt\n", "\n"},
+        {"end\n", "end\nmore"},
     };
     for (const auto& [from, to] : damage) {
         std::string t = text;

@@ -19,14 +19,14 @@ namespace {
 
 std::wstring demangle(const char* name) {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> d(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                  &std::free);
+    std::unique_ptr<char, decltype(&std::free)> d(
+        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
     return win::from_utf8(status == 0 && d ? d.get() : name);
 }
 
 // The error window: class and message in a read-only box, three choices.
 class ReportForm : public gui::Form {
-public:
+  public:
     ReportForm(gui::Component* owner, const std::wstring& title, std::exception_ptr error)
         : gui::Form(owner) {
         set_name(L"ErrorReport");
@@ -37,10 +37,12 @@ public:
         info.set_text(L"A program futása közben hiba történt:");
         info.set_bounds(12, 12, 0, 0);
         info.adjust_size();
-        auto& details = create<gui::Memo>(this, gui::MemoOptions{true, true, gui::ScrollBars::Vertical});
+        auto& details =
+            create<gui::Memo>(this, gui::MemoOptions{true, true, gui::ScrollBars::Vertical});
         details.set_name(L"MemoDetails");
         details.set_bounds(12, 34, 436, 160);
-        details.set_text(L"Hiba osztálya: " + error_class(error) + L"\r\n\r\n" + error_message(error));
+        details.set_text(L"Hiba osztálya: " + error_class(error) + L"\r\n\r\n" +
+                         error_message(error));
         const struct {
             const wchar_t* name;
             const wchar_t* caption;
@@ -66,7 +68,7 @@ public:
     }
     ReportChoice choice() const { return choice_; }
 
-private:
+  private:
     ReportChoice choice_ = ReportChoice::Continue;
 };
 

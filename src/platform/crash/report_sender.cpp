@@ -28,8 +28,7 @@ void make_folders(const std::wstring& dir) {
     for (size_t pos = dir.find(L'\\', 3); pos != std::wstring::npos;
          pos = dir.find(L'\\', pos + 1)) {
         const std::wstring part = dir.substr(0, pos);
-        if (!::CreateDirectoryW(part.c_str(), nullptr) &&
-            ::GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!::CreateDirectoryW(part.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
             win::throw_last_error(L"CreateDirectory " + part);
     }
 }
@@ -62,8 +61,8 @@ const std::wstring& ExceptionReport::BuildText() {
     ::GetLocalTime(&t);
     wchar_t module[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, module, MAX_PATH);
-    text_ = L"date/time: " + std::to_wstring(t.wYear) + L"." + two(t.wMonth) + L"." +
-            two(t.wDay) + L" " + two(t.wHour) + L":" + two(t.wMinute) + L":" + two(t.wSecond) +
+    text_ = L"date/time: " + std::to_wstring(t.wYear) + L"." + two(t.wMonth) + L"." + two(t.wDay) +
+            L" " + two(t.wHour) + L":" + two(t.wMinute) + L":" + two(t.wSecond) +
             L"\r\nexecutable: " + module + L"\r\nexception class: " + class_ +
             L"\r\nexception message: " + message_ + L"\r\n";
     return text_;
@@ -83,8 +82,7 @@ std::wstring ExceptionReport::Send() {
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) win::throw_last_error(L"CreateFile " + path);
     DWORD written = 0;
-    if (!::WriteFile(file.get(), body.data(), static_cast<DWORD>(body.size()), &written,
-                     nullptr) ||
+    if (!::WriteFile(file.get(), body.data(), static_cast<DWORD>(body.size()), &written, nullptr) ||
         written != body.size())
         win::throw_last_error(L"WriteFile " + path);
     return path;

@@ -9,8 +9,8 @@
 namespace ledg::crash {
 
 struct ReportSettings {
-    bool auto_send = false;     // reports are handed over without asking only when this is on
-    std::wstring outbox_dir;    // empty: %TEMP%\Ledgora\reports\ .
+    bool auto_send = false;   // reports are handed over without asking only when this is on
+    std::wstring outbox_dir;  // empty: %TEMP%\Ledgora\reports\ .
     std::wstring mail_subject = L"Ledgora+ hibajelentés";
 };
 
@@ -18,7 +18,7 @@ struct ReportSettings {
 ReportSettings report_settings();
 
 class ExceptionReport {
-public:
+  public:
     ExceptionReport(const std::exception& error, ReportSettings settings);
 
     // The report text: time, program, class and message of the error. Built once.
@@ -29,7 +29,7 @@ public:
     // returns its path; raises Win32Error when the folder or file cannot be written.
     std::wstring Send();
 
-private:
+  private:
     std::wstring class_;
     std::wstring message_;
     ReportSettings settings_;

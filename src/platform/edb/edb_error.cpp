@@ -51,8 +51,7 @@ constexpr std::array kStateCodes{
     StateCode{L"HYT00", kErrorTimeout},    StateCode{L"HYT01", kErrorTimeout},
     StateCode{L"57014", kErrorTimeout},    StateCode{L"57P01", kErrorConnection},
     StateCode{L"57P02", kErrorConnection}, StateCode{L"57P03", kErrorConnection},
-    StateCode{L"08", kErrorConnection},
-    StateCode{L"28", kErrorLogin},
+    StateCode{L"08", kErrorConnection},    StateCode{L"28", kErrorLogin},
 };
 
 bool contains(const std::wstring& text, std::wstring_view part) {
@@ -83,10 +82,8 @@ EDatabaseError::EDatabaseError(const std::wstring& message)
     : std::runtime_error(win::to_utf8(message)), text_(message) {}
 
 EEDBError::EEDBError(std::vector<DiagRecord> records, const std::wstring& context)
-    : EDatabaseError(message_of(non_empty(records), error_code_for_sqlstate(non_empty(records)
-                                                                                 .front()
-                                                                                 .state),
-                                context)),
+    : EDatabaseError(message_of(
+          non_empty(records), error_code_for_sqlstate(non_empty(records).front().state), context)),
       records_(non_empty(std::move(records))),
       code_(error_code_for_sqlstate(records_.front().state)) {}
 

@@ -22,12 +22,12 @@ inline constexpr int kErrorOther = 1;          // anything else the server repor
 
 // A component error: a field or setting that the program asked for wrongly.
 class EDatabaseError : public std::runtime_error {
-public:
+  public:
     explicit EDatabaseError(const std::wstring& message);
     const std::wstring& text() const { return text_; }
     virtual const wchar_t* class_name() const { return L"EDatabaseError"; }
 
-private:
+  private:
     std::wstring text_;
 };
 
@@ -39,7 +39,7 @@ struct DiagRecord {
 
 // An error the server or the driver reported.
 class EEDBError : public EDatabaseError {
-public:
+  public:
     // records: all diagnostic records, the first one deciding the code; context says what was
     // being done ("connecting to data2026").
     EEDBError(std::vector<DiagRecord> records, const std::wstring& context);
@@ -49,7 +49,7 @@ public:
     const std::vector<DiagRecord>& records() const { return records_; }
     const wchar_t* class_name() const override { return L"EEDBError"; }
 
-private:
+  private:
     std::vector<DiagRecord> records_;
     int code_;
 };

@@ -73,9 +73,9 @@ void Button::draw_item(const DRAWITEMSTRUCT& item) {
 }
 
 win::UniqueHbitmap load_bitmap(int resource_id) {
-    win::UniqueHbitmap b(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr),
-                                                           MAKEINTRESOURCEW(resource_id),
-                                                           IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    win::UniqueHbitmap b(static_cast<HBITMAP>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource_id), IMAGE_BITMAP, 0, 0,
+                     LR_CREATEDIBSECTION)));
     if (!b) win::throw_last_error(L"LoadImage bitmap " + std::to_wstring(resource_id));
     return b;
 }

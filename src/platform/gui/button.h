@@ -11,7 +11,7 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 
 class Button : public Control {
-public:
+  public:
     Button(Component* owner, Control* parent);
 
     // Raises on_click, then sets the form's modal result when the button has one.
@@ -23,12 +23,12 @@ public:
     // Takes ownership of the bitmap.
     void set_glyph(win::UniqueHbitmap glyph);
 
-protected:
+  protected:
     void command(WORD notification) override;
     void draw_item(const DRAWITEMSTRUCT& item) override;
     LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) override;
 
-private:
+  private:
     int modal_result_ = 0;
     win::UniqueHbitmap glyph_;
 };

@@ -12,7 +12,7 @@ namespace ledg::gui {
 class ImageList;
 
 class ChecklistLabel : public Control {
-public:
+  public:
     ChecklistLabel(Component* owner, Control* parent);
 
     void set_images(ImageList* images);
@@ -27,10 +27,10 @@ public:
     // The same, after every other line went back to no image and the label font's style.
     void set_line_exclusive(std::size_t index, int image, const FontStyle& style);
 
-protected:
+  protected:
     void paint(HDC dc, const RECT& area) override;
 
-private:
+  private:
     struct Line {
         std::wstring text;
         int image = -1;

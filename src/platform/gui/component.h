@@ -10,7 +10,7 @@
 namespace ledg::gui {
 
 class Component {
-public:
+  public:
     explicit Component(Component* owner) : owner_(owner) {}
     virtual ~Component();
     Component(const Component&) = delete;
@@ -38,7 +38,7 @@ public:
     // The owned component of that name (exact comparison), or nullptr.
     Component* find_component(const std::wstring& name) const;
 
-private:
+  private:
     Component* owner_;
     std::wstring name_;
     std::vector<std::unique_ptr<Component>> owned_;

@@ -72,8 +72,8 @@ void Control::create_window(const wchar_t* class_name, DWORD style, DWORD ex_sty
     if (visible_ && parent_) style |= WS_VISIBLE;
     const auto id = parent_ ? static_cast<UINT_PTR>(100 + parent_->children_.size()) : 0;
     HWND w = ::CreateWindowExW(ex_style, class_name, L"", style, left_, top_, width_, height_,
-                               parent_wnd, reinterpret_cast<HMENU>(id),
-                               ::GetModuleHandleW(nullptr), nullptr);
+                               parent_wnd, reinterpret_cast<HMENU>(id), ::GetModuleHandleW(nullptr),
+                               nullptr);
     if (!w) win::throw_last_error(std::wstring(L"CreateWindowEx ") + class_name);
     wnd_.reset(w);
     ::SetPropW(w, kControlProp, this);
@@ -227,7 +227,8 @@ void Control::set_enabled(bool enabled) {
 void Control::set_font(const Font& font) {
     font_ = font;
     hfont_ = make_font(font_);
-    if (handle()) ::SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(hfont_.get()), TRUE);
+    if (handle())
+        ::SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(hfont_.get()), TRUE);
     font_changed();
     invalidate();
 }

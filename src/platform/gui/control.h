@@ -18,7 +18,7 @@ class Form;
 class PopupMenu;
 
 class Control : public Component {
-public:
+  public:
     // parent is the control whose window holds this one (nullptr for a form).
     Control(Component* owner, Control* parent);
     ~Control() override;
@@ -85,7 +85,7 @@ public:
 
     std::function<void()> on_click;
 
-protected:
+  protected:
     // Creates the window of this control: class name, styles. Standard window classes are
     // subclassed so that their messages reach handle_message.
     void create_window(const wchar_t* class_name, DWORD style, DWORD ex_style);
@@ -106,9 +106,9 @@ protected:
 
     static const wchar_t* control_class();
 
-private:
-    static LRESULT CALLBACK subclass_proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp,
-                                          UINT_PTR id, DWORD_PTR data);
+  private:
+    static LRESULT CALLBACK subclass_proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                          DWORD_PTR data);
     void apply_bounds();
     bool set_cursor_for_client();
 

@@ -10,14 +10,14 @@
 namespace ledg::gui {
 
 class BrowseForFolderDialog : public Component {
-public:
+  public:
     explicit BrowseForFolderDialog(Component* owner) : Component(owner) {}
     std::wstring title;
     // Shows the dialog; true when the operator chose a folder (then in directory()).
     bool execute(HWND owner);
     const std::wstring& directory() const { return directory_; }
 
-private:
+  private:
     std::wstring directory_;
 };
 

@@ -9,11 +9,11 @@
 namespace ledg::gui {
 
 class Edit : public Control {
-public:
+  public:
     Edit(Component* owner, Control* parent);
     void select_all();
 
-protected:
+  protected:
     Edit(Component* owner, Control* parent, DWORD style);
 };
 
@@ -26,7 +26,7 @@ struct MemoOptions {
 };
 
 class Memo : public Edit {
-public:
+  public:
     Memo(Component* owner, Control* parent, const MemoOptions& options = {});
 
     // The lines of the text; the whole text joins them with CR LF.
@@ -34,7 +34,7 @@ public:
     void set_lines(const std::vector<std::wstring>& lines);
     const MemoOptions& options() const { return options_; }
 
-private:
+  private:
     MemoOptions options_;
 };
 

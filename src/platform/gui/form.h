@@ -13,7 +13,7 @@ namespace ledg::gui {
 enum class FormPosition { Designed, ScreenCenter };
 
 class Form : public Control {
-public:
+  public:
     // owner is normally the application, which frees the form at the latest when it ends.
     explicit Form(Component* owner);
     ~Form() override;
@@ -51,11 +51,11 @@ public:
     std::function<void()> on_show;
     std::function<void(bool& can_close)> on_close_query;
 
-protected:
+  protected:
     LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) override;
     bool close_query();
 
-private:
+  private:
     bool close_modal();
 
     bool modal_ = false;

@@ -73,7 +73,8 @@ win::UniqueHbitmap ImageList::get_bitmap(int index) const {
 }
 
 void ImageList::draw(HDC dc, int x, int y, int index) const {
-    if (index >= 0 && index < count()) ::ImageList_Draw(list_.get(), index, dc, x, y, ILD_TRANSPARENT);
+    if (index >= 0 && index < count())
+        ::ImageList_Draw(list_.get(), index, dc, x, y, ILD_TRANSPARENT);
 }
 
 }  // namespace ledg::gui

@@ -7,7 +7,7 @@
 namespace ledg::gui {
 
 class ImageList : public Component {
-public:
+  public:
     ImageList(Component* owner, int width, int height);
 
     HIMAGELIST handle() const { return list_.get(); }
@@ -28,7 +28,7 @@ public:
     // Draws image index at x, y (nothing for a negative index).
     void draw(HDC dc, int x, int y, int index) const;
 
-private:
+  private:
     win::UniqueImageList list_;
 };
 

@@ -9,7 +9,7 @@ namespace ledg::gui {
 enum class TextAlign { Left, Right, Center };
 
 class Label : public Control {
-public:
+  public:
     Label(Component* owner, Control* parent);
 
     void set_text(const std::wstring& text) override;
@@ -21,11 +21,11 @@ public:
     void set_alignment(TextAlign alignment);
     void adjust_size();
 
-protected:
+  protected:
     void paint(HDC dc, const RECT& area) override;
     void font_changed() override { adjust_size(); }
 
-private:
+  private:
     bool auto_size_ = true;
     bool show_accel_char_ = true;
     TextAlign alignment_ = TextAlign::Left;

@@ -25,12 +25,16 @@ void Panel::paint(HDC dc, const RECT&) {
     RECT r;
     ::GetClientRect(handle(), &r);
     // A panel always paints its own colour, not the parent's.
-    win::UniqueHbrush brush(::CreateSolidBrush(color() == CLR_INVALID ? background_color() : color()));
+    win::UniqueHbrush brush(
+        ::CreateSolidBrush(color() == CLR_INVALID ? background_color() : color()));
     ::FillRect(dc, &r, brush.get());
     auto edge = [&](Bevel b) {
-        if (b == Bevel::Lowered) ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-        else if (b == Bevel::Raised) ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
-        else if (b == Bevel::Space) ::InflateRect(&r, -1, -1);
+        if (b == Bevel::Lowered)
+            ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+        else if (b == Bevel::Raised)
+            ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+        else if (b == Bevel::Space)
+            ::InflateRect(&r, -1, -1);
     };
     edge(outer_);
     edge(inner_);

@@ -31,8 +31,8 @@ void PopupMenu::popup(int x, int y, HWND owner) {
         if (!it.enabled) flags |= MF_GRAYED;
         ::AppendMenuW(menu.get(), flags, i + 1, text.c_str());
     }
-    const int chosen = ::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0,
-                                        owner, nullptr);
+    const int chosen =
+        ::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr);
     if (chosen > 0 && static_cast<std::size_t>(chosen) <= item_count()) item(chosen - 1).click();
 }
 

@@ -11,7 +11,7 @@
 namespace ledg::gui {
 
 class MenuItem : public Component {
-public:
+  public:
     explicit MenuItem(Component* owner) : Component(owner) {}
 
     std::wstring caption;  // "-" makes a separator
@@ -28,7 +28,7 @@ public:
 };
 
 class PopupMenu : public Component {
-public:
+  public:
     explicit PopupMenu(Component* owner) : Component(owner) {}
 
     MenuItem& add(const std::wstring& name, const std::wstring& caption, ShortCut sc = 0);

@@ -9,7 +9,7 @@
 namespace ledg::gui {
 
 class Timer : public Component {
-public:
+  public:
     explicit Timer(Component* owner, unsigned interval_ms = 1000);
     ~Timer() override;
 
@@ -20,7 +20,7 @@ public:
 
     std::function<void()> on_timer;
 
-private:
+  private:
     static LRESULT CALLBACK window_proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
     void update();
 

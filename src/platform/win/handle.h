@@ -15,7 +15,7 @@ class UniqueHandle {
     using H = typename Traits::Handle;
     static H invalid() { return Traits::invalid(); }
 
-public:
+  public:
     UniqueHandle() = default;
     explicit UniqueHandle(H h) : h_(h) {}
     ~UniqueHandle() { reset(); }
@@ -41,7 +41,7 @@ public:
         return &h_;
     }
 
-private:
+  private:
     H h_ = invalid();
 };
 
@@ -84,7 +84,7 @@ using UniqueMemDc = UniqueHandle<detail::NullTraits<HDC, detail::delete_dc>>;
 
 // A window's device context, released with its window.
 class WindowDc {
-public:
+  public:
     explicit WindowDc(HWND wnd) : wnd_(wnd), dc_(::GetDC(wnd)) {}
     ~WindowDc() {
         if (dc_) ::ReleaseDC(wnd_, dc_);
@@ -93,14 +93,14 @@ public:
     WindowDc& operator=(const WindowDc&) = delete;
     HDC get() const { return dc_; }
 
-private:
+  private:
     HWND wnd_;
     HDC dc_;
 };
 
 // BeginPaint / EndPaint with its PAINTSTRUCT.
 class PaintDc {
-public:
+  public:
     explicit PaintDc(HWND wnd) : wnd_(wnd) { ::BeginPaint(wnd_, &ps_); }
     ~PaintDc() { ::EndPaint(wnd_, &ps_); }
     PaintDc(const PaintDc&) = delete;
@@ -108,14 +108,14 @@ public:
     HDC get() const { return ps_.hdc; }
     const RECT& area() const { return ps_.rcPaint; }
 
-private:
+  private:
     HWND wnd_;
     PAINTSTRUCT ps_{};
 };
 
 // Selects an object into a DC and puts the old one back.
 class SelectObject {
-public:
+  public:
     SelectObject(HDC dc, HGDIOBJ obj) : dc_(dc), old_(::SelectObject(dc, obj)) {}
     ~SelectObject() {
         if (old_) ::SelectObject(dc_, old_);
@@ -123,7 +123,7 @@ public:
     SelectObject(const SelectObject&) = delete;
     SelectObject& operator=(const SelectObject&) = delete;
 
-private:
+  private:
     HDC dc_;
     HGDIOBJ old_;
 };
@@ -131,13 +131,13 @@ private:
 // Runs a clean-up at scope exit.
 template <typename F>
 class ScopeExit {
-public:
+  public:
     explicit ScopeExit(F f) : f_(std::move(f)) {}
     ~ScopeExit() { f_(); }
     ScopeExit(const ScopeExit&) = delete;
     ScopeExit& operator=(const ScopeExit&) = delete;
 
-private:
+  private:
     F f_;
 };
 

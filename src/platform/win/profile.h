@@ -10,7 +10,7 @@ std::wstring read_profile_string(const std::wstring& file, const std::wstring& s
                                  const std::wstring& key, const std::wstring& def);
 
 // The value read as a 32-bit integer; def when it is missing or not an integer.
-int read_profile_int(const std::wstring& file, const std::wstring& section,
-                     const std::wstring& key, int def);
+int read_profile_int(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                     int def);
 
 }  // namespace ledg::win

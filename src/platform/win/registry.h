@@ -14,16 +14,16 @@
 namespace ledg::win {
 
 class RegistryError : public std::runtime_error {
-public:
+  public:
     explicit RegistryError(const std::wstring& message);
     const std::wstring& text() const { return text_; }
 
-private:
+  private:
     std::wstring text_;
 };
 
 class RegistryKey {
-public:
+  public:
     // Opens root\path for reading (and writing when write is true); std::nullopt when it
     // cannot be opened. With create, a missing key is created.
     static std::optional<RegistryKey> open(HKEY root, const std::wstring& path, bool write,
@@ -38,7 +38,7 @@ public:
 
     HKEY get() const { return key_.get(); }
 
-private:
+  private:
     explicit RegistryKey(UniqueHkey key) : key_(std::move(key)) {}
     UniqueHkey key_;
 };

@@ -6,9 +6,9 @@ namespace ledg::win {
 
 std::wstring system_message(DWORD code) {
     wchar_t* buffer = nullptr;
-    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                   FORMAT_MESSAGE_IGNORE_INSERTS,
-                               nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text;
     if (n && buffer) text.assign(buffer, n);
     if (buffer) ::LocalFree(buffer);
@@ -30,8 +30,8 @@ std::string to_code_page(const std::wstring& text, unsigned code_page) {
 
 std::wstring from_code_page(const std::string& text, unsigned code_page) {
     if (text.empty()) return {};
-    const int n = ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0);
+    const int n =
+        ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<size_t>(n), L'\0');
     ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
     return out;
@@ -43,7 +43,9 @@ static std::wstring compose(DWORD code, const std::wstring& context) {
 }
 
 Win32Error::Win32Error(DWORD code, const std::wstring& context)
-    : std::runtime_error(to_utf8(compose(code, context))), code_(code), text_(compose(code, context)) {}
+    : std::runtime_error(to_utf8(compose(code, context))),
+      code_(code),
+      text_(compose(code, context)) {}
 
 void throw_last_error(const std::wstring& context) {
     DWORD code = ::GetLastError();

@@ -19,13 +19,13 @@ inline std::string to_utf8(const std::wstring& text) { return to_code_page(text,
 inline std::wstring from_utf8(const std::string& text) { return from_code_page(text, CP_UTF8); }
 
 class Win32Error : public std::runtime_error {
-public:
+  public:
     // context says what failed ("RegOpenKeyEx Software\\Ledgora+"); may be empty.
     Win32Error(DWORD code, const std::wstring& context = {});
     DWORD code() const { return code_; }
     const std::wstring& text() const { return text_; }
 
-private:
+  private:
     DWORD code_;
     std::wstring text_;
 };
