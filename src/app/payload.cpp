@@ -2,6 +2,7 @@
 
 #include "app/file_staging.h"
 #include "app/payload_error.h"
+#include "platform/text.h"
 #include "platform/win/win32_error.h"
 
 #include <windows.h>
@@ -28,9 +29,8 @@ std::span<const std::byte> resource_data(const std::wstring& resource_name) {
 std::optional<Sha256Digest> recorded_sha256(const std::wstring& resource_name) {
     const auto record = resource_data(L"PAYLOADSHA256");
     std::string_view text(reinterpret_cast<const char*>(record.data()), record.size());
-    // Lines "<RESOURCE> <hex>", names upper-cased as the resource lookup does.
-    std::wstring upper = resource_name;
-    if (!upper.empty()) ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    // Lines "<RESOURCE> <hex>", names upper-cased as the resource lookup does (they are ASCII).
+    const std::wstring upper = text::ascii_upper(resource_name);
     std::string name;
     for (wchar_t c : upper) {
         if (c > 0x7e) return std::nullopt;

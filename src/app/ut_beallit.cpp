@@ -11,6 +11,7 @@
 #include "install/settings.h"
 #include "platform/checked.h"
 #include "platform/gui/application.h"
+#include "platform/text.h"
 #include "platform/win/files.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
@@ -102,7 +103,7 @@ bool TAbl_konv::ut_beallit(bool init) {
 
     // indit.ini lies in the parent of the program folder.
     const std::wstring folder = install::remove_backslash(s.program_dir);
-    const auto last = checked<std::uint8_t>(install::find_nth_from_end(1, folder, L"\\"));
+    const auto last = checked<std::uint8_t>(text::find_nth_from_end(1, folder, L"\\"));
     const std::wstring parent = last > 0 ? folder.substr(0, last) : std::wstring();
     const std::wstring network_base =
         network_base_folder(parent, ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/checked.h"
+#include "platform/text.h"
 #include "platform/win/handle.h"
 
 namespace ledg::install {
@@ -51,41 +52,6 @@ std::wstring trim_char(std::wstring text, wchar_t c) {
 
 std::wstring trim_spaces(std::wstring text) { return trim_char(std::move(text), L' '); }
 
-// The scratch text of the walk is emptied at every occurrence, so "the scratch text contains
-// the separator" is the same as "it ends with it" (or begins, walking backwards); that is
-// what is tested here, without building the scratch text.
-std::int32_t find_nth(std::int32_t n, const std::wstring& text, const std::wstring& separator) {
-    if (n <= 0 || separator.empty()) return 0;
-    const std::size_t len = separator.size();
-    std::size_t scratch = 0;  // characters since the last occurrence
-    std::int32_t count = 0;
-    for (std::size_t pos = 1; pos <= text.size(); ++pos) {
-        ++scratch;
-        if (scratch >= len && text.compare(pos - len, len, separator) == 0) {
-            scratch = 0;
-            if (++count == n) return checked<std::int32_t>(pos);
-        }
-    }
-    return 0;
-}
-
-std::int32_t find_nth_from_end(std::int32_t n, const std::wstring& text,
-                               const std::wstring& separator) {
-    if (n == 0) return checked<std::int32_t>(text.size() + 1);
-    if (n < 0 || separator.empty()) return 0;
-    const std::size_t len = separator.size();
-    std::size_t scratch = 0;
-    std::int32_t count = 0;
-    for (std::size_t pos = text.size(); pos >= 1; --pos) {
-        ++scratch;
-        if (scratch >= len && text.compare(pos - 1, len, separator) == 0) {
-            scratch = 0;
-            if (++count == n) return checked<std::int32_t>(pos);
-        }
-    }
-    return 0;
-}
-
 std::wstring extract_field(const std::wstring& text, wchar_t mode, wchar_t separator,
                            std::int32_t n) {
     if (n == 0) return text;
@@ -93,19 +59,19 @@ std::wstring extract_field(const std::wstring& text, wchar_t mode, wchar_t separ
     if (w.empty()) return text;
     if (w.back() != separator) w.push_back(separator);
     if (w.front() != separator) w.insert(w.begin(), separator);
-    if (mode >= L'a' && mode <= L'z') mode = static_cast<wchar_t>(mode - L'a' + L'A');
+    mode = text::ascii_upper(mode);
 
     const std::wstring sep(1, separator);
     // No text holds 2^31 separators, so the field after the largest n does not exist.
     const bool last_n = n == std::numeric_limits<std::int32_t>::max();
     if (mode == L'E') {
-        const std::int64_t a = find_nth(n, w, sep);
-        const std::int64_t b = last_n ? 0 : find_nth(n + 1, w, sep);
+        const std::int64_t a = text::find_nth(n, w, sep);
+        const std::int64_t b = last_n ? 0 : text::find_nth(n + 1, w, sep);
         return copy_text(w, a + 1, b - a - 1);
     }
     if (mode == L'V') {
-        const std::int64_t a = find_nth_from_end(n, w, sep);
-        const std::int64_t b = last_n ? 0 : find_nth_from_end(n + 1, w, sep);
+        const std::int64_t a = text::find_nth_from_end(n, w, sep);
+        const std::int64_t b = last_n ? 0 : text::find_nth_from_end(n + 1, w, sep);
         return copy_text(w, b + 1, a - b - 1);
     }
     return text;
@@ -129,7 +95,7 @@ bool make_folder(const std::wstring& path, bool create) {
     if (!create) return false;
     const auto first_pos = p.find(L'\\');
     const auto first = checked<std::uint8_t>(first_pos == std::wstring::npos ? 0 : first_pos + 1);
-    const auto last = checked<std::uint8_t>(find_nth_from_end(1, p, L"\\"));
+    const auto last = checked<std::uint8_t>(text::find_nth_from_end(1, p, L"\\"));
     // The parent is made first; if that fails, so does the creation below.
     if (first != last) make_folder(p.substr(0, last), true);
     return ::CreateDirectoryW(p.c_str(), nullptr) != FALSE;

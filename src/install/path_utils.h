@@ -1,5 +1,6 @@
-// Small text and path functions for taking folder paths apart: separator positions, fields,
-// trimming, the trailing backslash of a folder path, and testing for or creating a folder.
+// Small text and path functions for taking folder paths apart: fields, trimming, the trailing
+// backslash of a folder path, and testing for or creating a folder. The separator positions
+// (find_nth, find_nth_from_end) are in platform/text.h.
 #pragma once
 
 #include <cstdint>
@@ -7,21 +8,10 @@
 
 namespace ledg::install {
 
-// Positions are 1-based character indexes (one UTF-16 code unit each); 0 means "not found".
-
 // The text without its leading and trailing runs of c; other white space stays.
 std::wstring trim_char(std::wstring text, wchar_t c);
 // trim_char with the space character.
 std::wstring trim_spaces(std::wstring text);
-
-// Position of the last character of the n-th occurrence of separator, counted from the start
-// without overlap; 0 when there is none, and for n <= 0 or an empty separator.
-std::int32_t find_nth(std::int32_t n, const std::wstring& text, const std::wstring& separator);
-
-// Position of the first character of the n-th occurrence of separator, counted from the end
-// without overlap; 0 when there is none, the character count + 1 when n is 0.
-std::int32_t find_nth_from_end(std::int32_t n, const std::wstring& text,
-                               const std::wstring& separator);
 
 // The n-th field between separators, counted from the start (mode 'E') or from the end
 // (mode 'V'); the mode letter is case-blind. n 0, another mode, or a text of spaces only give

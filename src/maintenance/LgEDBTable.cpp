@@ -1,6 +1,6 @@
 #include "maintenance/LgEDBTable.h"
 
-#include "platform/edb/statement.h"
+#include "platform/text.h"
 
 namespace ledg::maintenance {
 
@@ -17,13 +17,13 @@ edb::Field& TLgEDBTable::FieldByName(const std::wstring& name) {
 }
 
 void TLgEDBTable::SetIndexName(const std::wstring& value) {
-    if (edb::ascii_lower(value) != edb::ascii_lower(IndexName())) edb::Table::SetIndexName(value);
+    if (!text::ascii_equal_nocase(value, IndexName())) edb::Table::SetIndexName(value);
 }
 
 bool TLgEDBTable::Locate(const std::wstring& key_fields,
                          const std::vector<std::wstring>& key_values, edb::LocateOptions options) {
     options.case_insensitive = true;
-    return edb::Table::Locate(edb::ascii_lower(key_fields), key_values, options);
+    return edb::Table::Locate(text::ascii_lower(key_fields), key_values, options);
 }
 
 void TLgEDBTable::InternalOpen() {

@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace ledg::maintenance {
-
-namespace {
-
-wchar_t ascii_upper(wchar_t c) {
-    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-}
-
-}  // namespace
 
 void TLgQuickStringList::SetSorted(bool value) {
     if (value && !sorted_) {
@@ -37,8 +31,8 @@ int TLgQuickStringList::CompareStrings(const std::wstring& s1, const std::wstrin
     for (size_t i = 0; i < n; ++i) {
         wchar_t a = s1[i], b = s2[i];
         if (!case_sensitive_) {
-            a = ascii_upper(a);
-            b = ascii_upper(b);
+            a = text::ascii_upper(a);
+            b = text::ascii_upper(b);
         }
         if (a != b) return a < b ? -1 : 1;
     }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/checked.h"
+#include "platform/text.h"
 #include "platform/win/win32_error.h"
 
 namespace ledg::maintenance {
@@ -100,9 +101,7 @@ static_assert(rows_complete());
 
 IndexNotationReader::IndexNotationReader(std::wstring_view notation) : notation_(notation) {
     // The catalogue is ASCII; only ASCII letters are lowered.
-    for (auto& c : notation_) {
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    }
+    notation_ = text::ascii_lower(std::move(notation_));
     if (!notation_.empty() && notation_[0] != L'.') bad_notation(notation_);
 }
 

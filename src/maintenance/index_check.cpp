@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "install/path_utils.h"
 #include "maintenance/catalogue.h"
 #include "maintenance/sql_runner.h"
 #include "platform/edb/edb_error.h"
 #include "platform/edb/statement.h"
 #include "platform/edb/transaction.h"
+#include "platform/text.h"
 #include "platform/win/handle.h"
 
 namespace ledg::maintenance {
@@ -78,27 +78,15 @@ edb::Session& session_named(const std::wstring& name) {
     return *session;
 }
 
-const edb::IndexDef* find_index(const TLgEDBTable& table, const std::wstring& name) {
-    for (const auto& def : table.IndexDefs())
-        if (edb::ascii_lower(def.Name) == edb::ascii_lower(name)) return &def;
-    return nullptr;
-}
-
 }  // namespace
 
 bool same_index_fields(std::wstring_view reported, std::wstring_view listed) {
-    if (reported.size() != listed.size()) return false;
-    auto fold = [](wchar_t c) {
-        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-    };
-    for (std::size_t i = 0; i < reported.size(); ++i)
-        if (fold(reported[i]) != fold(listed[i])) return false;
-    return true;
+    return text::ascii_equal_nocase(reported, listed);
 }
 
 std::wstring database_of_year(const std::wstring& db_name, const std::wstring& current_year,
                               const std::wstring& year) {
-    const std::int32_t p = install::find_nth_from_end(1, db_name, current_year);
+    const std::int32_t p = text::find_nth_from_end(1, db_name, current_year);
     // Without the current year there is nothing to replace: cutting into the name would give
     // the name of no database at all.
     if (p == 0) return db_name.empty() ? year : db_name;
@@ -142,7 +130,7 @@ void check_table_indexes(const std::wstring& session_name, const std::wstring& d
     IndexNotationReader reader(index_spec);
     while (std::optional<IndexEntry> entry = reader.next()) {
         open_for_indexes(*table, session_name, database_name, table_name);
-        const edb::IndexDef* found = find_index(*table, entry->name);
+        const edb::IndexDef* found = table->FindIndex(entry->name);
         if (found && same_index_fields(found->Fields, entry->compare_fields)) continue;
         table->Close();
         const std::wstring create = L"CREATE INDEX " + entry->name + L" on " + table_name + L" (" +

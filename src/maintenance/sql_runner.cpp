@@ -6,26 +6,13 @@
 
 #include "platform/crash/report_sender.h"
 #include "platform/edb/statement.h"
+#include "platform/text.h"
 #include "platform/gui/application.h"
 #include "platform/win/handle.h"
 
 namespace ledg::maintenance {
 
 namespace {
-
-std::wstring ascii_upper(std::wstring text) {
-    for (auto& c : text)
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-    return text;
-}
-
-// Blanks and control characters off both ends.
-std::wstring trim(const std::wstring& text) {
-    size_t start = 0, end = text.size();
-    while (start < end && text[start] <= L' ') ++start;
-    while (end > start && text[end - 1] <= L' ') --end;
-    return text.substr(start, end - start);
-}
 
 edb::Session& session_named(const std::wstring& name) {
     edb::Session* session = edb::find_session(name);
@@ -36,7 +23,7 @@ edb::Session& session_named(const std::wstring& name) {
 // The catalogue database as the qualifier of a catalogue view: the server's (lower-case) name,
 // quoted, so that a name from an INI file or the folder box cannot change the statement.
 std::wstring catalogue_qualifier(const std::wstring& catalogue_database) {
-    return edb::quote_identifier(edb::ascii_lower(catalogue_database));
+    return edb::quote_identifier(text::ascii_lower(catalogue_database));
 }
 
 }  // namespace
@@ -76,7 +63,7 @@ bool run_sql(QuerySlot& slot, const std::wstring& session_name, const std::wstri
     wait_for_session(session_named(session_name));
     slot->SQL().clear();
     slot->SQL().push_back(statement);
-    if (ascii_upper(statement.substr(0, 15)).find(L"SELECT ") != std::wstring::npos &&
+    if (text::ascii_upper(statement.substr(0, 15)).find(L"SELECT ") != std::wstring::npos &&
         !execute_only) {
         slot->SetRequestSensitive(request_sensitive);
         slot->Open();
@@ -113,7 +100,8 @@ std::wstring query_value(const std::wstring& session_name, const std::wstring& d
     QuerySlot slot;
     try {
         run_sql(slot, session_name, database_name, statement, true, false);
-        if (slot->Active() && slot->RecordCount() > 0) result = trim(slot->Fields(0).AsString());
+        if (slot->Active() && slot->RecordCount() > 0)
+            result = text::trim_blanks(slot->Fields(0).AsString());
     } catch (...) {
         free_query(slot);
         throw;

@@ -131,17 +131,6 @@ std::int8_t message_dialog(const std::wstring& caption, const std::wstring& icon
     return form.gvissza;
 }
 
-std::int32_t count_substring(const std::wstring& needle, const std::wstring& text) {
-    if (needle.empty()) return 0;
-    std::int32_t count = 0;
-    std::size_t pos = text.find(needle);
-    while (pos != std::wstring::npos) {
-        count = checked<std::int32_t>(static_cast<long long>(count) + 1);
-        pos = text.find(needle, pos + needle.size());
-    }
-    return count;
-}
-
 void show_info(const std::wstring& text) {
     message_dialog(L"Üzenet", L"info", {text}, {L"&OK"}, 1, true, 0);
 }

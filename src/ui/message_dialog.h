@@ -17,8 +17,4 @@ std::int8_t message_dialog(const std::wstring& caption, const std::wstring& icon
 // The information message: caption "Üzenet", information icon, one "&OK" button.
 void show_info(const std::wstring& text);
 
-// Number of non-overlapping occurrences of needle in text, searched from the start; an empty
-// needle gives 0.
-std::int32_t count_substring(const std::wstring& needle, const std::wstring& text);
-
 }  // namespace ledg::ui

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/checked.h"
-#include "ui/message_dialog.h"
+#include "platform/text.h"
 
 namespace ledg::ui {
 
@@ -18,7 +18,7 @@ long long round_half_even(double value) {
 
 std::size_t label_count(const std::vector<std::wstring>& lines) {
     std::size_t k = std::min(lines.size(), kMaxLabels);
-    if (k == 1 && count_substring(L"\r", lines[0]) > kMaxLabelBreaks) k = 0;
+    if (k == 1 && text::count_substring(L"\r", lines[0]) > kMaxLabelBreaks) k = 0;
     return k;
 }
 

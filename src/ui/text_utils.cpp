@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/checked.h"
+#include "platform/text.h"
 
 namespace ledg::ui {
 
@@ -19,7 +20,7 @@ constexpr std::pair<wchar_t, wchar_t> kHungarianLetters[] = {
 
 // Upper case of one character, independent of the locale.
 wchar_t upper_hungarian(wchar_t c) {
-    if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - L'a' + L'A');
+    if (c < 0x80) return text::ascii_upper(c);
     for (const auto& [lower, upper] : kHungarianLetters) {
         if (c == lower) return upper;
     }

@@ -8,6 +8,7 @@
 
 #include "db_fixture.h"
 #include "maintenance/sql_runner.h"
+#include "platform/text.h"
 #include "platform/win/win32_error.h"
 
 namespace ledg::testing_db {
@@ -70,7 +71,7 @@ TEST_F(RunnerTest, SqlQuote) {
 
 TEST_F(RunnerTest, CatalogueExistenceTests) {
     exec_sql(kSession, database(), L"CREATE TABLE RAKTAR (kod text)");
-    const std::wstring upper = edb::ascii_lower(database());
+    const std::wstring upper = text::ascii_lower(database());
     EXPECT_TRUE(database_exists(kSession, database(), database()));
     EXPECT_FALSE(database_exists(kSession, database(), L"nosuchdb"));
     EXPECT_TRUE(table_exists(kSession, database(), database(), L"raktar"));

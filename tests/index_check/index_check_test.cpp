@@ -26,6 +26,7 @@
 #include "platform/crash/error_report.h"
 #include "platform/edb/statement.h"
 #include "platform/gui/application.h"
+#include "platform/text.h"
 #include "platform/win/win32_error.h"
 #include "support/dialog_closer.h"
 
@@ -41,7 +42,7 @@ constexpr const wchar_t* kText =
     L"Üres az adatbázis név ! (prg indulás és útvonal átírás után "
     L"rögtön indítható az Indexelés)";
 
-std::wstring lower(std::wstring s) { return edb::ascii_lower(std::move(s)); }
+std::wstring lower(std::wstring s) { return text::ascii_lower(std::move(s)); }
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

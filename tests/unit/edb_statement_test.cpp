@@ -46,7 +46,6 @@ TEST(Names, IdentifiersDatabaseNamesAndQuoting) {
     EXPECT_FALSE(is_database_name(L""));
     EXPECT_EQ(quote_identifier(L"a\"b"), L"\"a\"\"b\"");
     EXPECT_EQ(quote_literal(L"O'Brien"), L"'O''Brien'");
-    EXPECT_EQ(ascii_lower(L"ÁRVÍZ Tűrő"), L"ÁrvÍz tűrő");
 }
 
 // Index builds and the database's table checks get the long time limit; nothing else does.

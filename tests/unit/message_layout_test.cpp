@@ -5,7 +5,6 @@
 
 #include "platform/checked.h"
 #include "ui/U_uzen.h"
-#include "ui/message_dialog.h"
 #include "ui/message_layout.h"
 #include "ui/scaling.h"
 
@@ -19,15 +18,6 @@ TEST(MessageLayout, RoundsHalvesToEven) {
     } cases[] = {{12.5, 12}, {13.5, 14},  {18.75, 19}, {55.0, 55}, {0.5, 0},
                  {1.5, 2},   {2.4999, 2}, {-0.5, 0},   {-1.5, -2}, {6.25, 6}};
     for (const auto& c : cases) EXPECT_EQ(round_half_even(c.value), c.rounded) << c.value;
-}
-
-TEST(MessageLayout, CountsSubstringsWithoutOverlap) {
-    EXPECT_EQ(count_substring(L"aa", L"aaaa"), 2);
-    EXPECT_EQ(count_substring(L"aa", L"aaa"), 1);
-    EXPECT_EQ(count_substring(L"\r", L"nincs sortörés"), 0);
-    EXPECT_EQ(count_substring(L"\r", L"a\rb\r\r"), 3);
-    EXPECT_EQ(count_substring(L"", L"abc"), 0);
-    EXPECT_EQ(count_substring(L"abc", L""), 0);
 }
 
 TEST(MessageLayout, StartValuesFollowTheScreensScale) {

@@ -1,4 +1,4 @@
-// Separator positions, fields and trimming of folder-path texts.
+// Fields and trimming of folder-path texts.
 #include "install/path_utils.h"
 
 #include <gtest/gtest.h>
@@ -7,47 +7,6 @@
 
 namespace ledg::install {
 namespace {
-
-struct FindCase {
-    std::int32_t n;
-    const wchar_t* text;
-    const wchar_t* separator;
-    std::int32_t expected;
-};
-
-TEST(FindNth, CountsOccurrencesFromTheStartWithoutOverlap) {
-    const FindCase cases[] = {
-        {1, L"a\\b\\c", L"\\", 2}, {2, L"a\\b\\c", L"\\", 4},  {3, L"a\\b\\c", L"\\", 0},
-        {1, L"aaa", L"aa", 2},     {2, L"aaa", L"aa", 0},      {2, L"aaaa", L"aa", 4},
-        {0, L"a\\b", L"\\", 0},    {-1, L"a\\b", L"\\", 0},    {1, L"a\\b", L"", 0},
-        {1, L"", L"\\", 0},        {1, L"x2026y", L"2026", 5}, {1, L"ab", L"abc", 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(find_nth(c.n, c.text, c.separator), c.expected)
-            << "n=" << c.n << " text=" << testing::PrintToString(std::wstring(c.text));
-    }
-}
-
-TEST(FindNthFromEnd, CountsOccurrencesFromTheEndWithoutOverlap) {
-    const FindCase cases[] = {
-        {1, L"c:\\ledgprg\\2026", L"\\", 11},
-        {2, L"c:\\ledgprg\\2026", L"\\", 3},
-        {3, L"c:\\ledgprg\\2026", L"\\", 0},
-        {0, L"c:\\ledgprg\\2026", L"\\", 16},
-        {0, L"", L"\\", 1},
-        {-1, L"c:\\ledgprg\\2026", L"\\", 0},
-        {1, L"c:\\ledgprg\\2026", L"", 0},
-        {1, L"ABC2026", L"2026", 4},
-        {1, L"ABC20262026", L"2026", 8},
-        {2, L"ABC20262026", L"2026", 4},
-        {1, L"aaa", L"aa", 2},
-        {2, L"aaa", L"aa", 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(find_nth_from_end(c.n, c.text, c.separator), c.expected)
-            << "n=" << c.n << " text=" << testing::PrintToString(std::wstring(c.text));
-    }
-}
 
 TEST(ExtractField, TakesTheNthFieldFromEitherEnd) {
     struct Case {

@@ -5,22 +5,11 @@
 #include <algorithm>
 
 #include "platform/edb/statement.h"
+#include "platform/text.h"
 
 namespace ledg::edb {
 
 namespace {
-
-std::vector<std::wstring> split_fields(const std::wstring& list) {
-    std::vector<std::wstring> out;
-    size_t start = 0;
-    for (;;) {
-        size_t end = list.find(L';', start);
-        out.push_back(list.substr(start, end == std::wstring::npos ? end : end - start));
-        if (end == std::wstring::npos) break;
-        start = end + 1;
-    }
-    return out;
-}
 
 bool text_matches(const std::wstring& field, const std::wstring& key, LocateOptions options) {
     if (options.partial_key && key.size() <= field.size()) {
@@ -47,11 +36,11 @@ std::wstring Field::AsString() const {
 
 bool Field::AsBoolean() const {
     if (IsNull()) return false;
-    const std::wstring text = ascii_lower(AsString());
-    if (text == L"1" || text == L"t" || text == L"true" || text == L"y" || text == L"yes")
+    const std::wstring value = text::ascii_lower(AsString());
+    if (value == L"1" || value == L"t" || value == L"true" || value == L"y" || value == L"yes")
         return true;
-    if (text == L"0" || text == L"f" || text == L"false" || text == L"n" || text == L"no" ||
-        text.empty())
+    if (value == L"0" || value == L"f" || value == L"false" || value == L"n" || value == L"no" ||
+        value.empty())
         return false;
     throw EDatabaseError(L"'" + AsString() + L"' is not a valid Boolean value for field '" + name_ +
                          L"'");
@@ -236,9 +225,9 @@ Field& DataSet::Fields(size_t index) {
 
 Field* DataSet::DoFindField(const std::wstring& name) {
     ensure_rows();
-    const std::wstring wanted = ascii_lower(name);
+    const std::wstring wanted = text::ascii_lower(name);
     for (auto& f : fields_)
-        if (ascii_lower(f->FieldName()) == wanted) return f.get();
+        if (text::ascii_lower(f->FieldName()) == wanted) return f.get();
     return nullptr;
 }
 
@@ -253,7 +242,7 @@ bool DataSet::Locate(const std::wstring& key_fields, const std::vector<std::wstr
                      LocateOptions options) {
     ensure_rows();
     std::vector<Field*> keys;
-    for (const auto& name : split_fields(key_fields)) keys.push_back(&FieldByName(name));
+    for (const auto& name : text::split(key_fields, L';')) keys.push_back(&FieldByName(name));
     if (keys.size() != key_values.size())
         throw EDatabaseError(L"Locate: " + std::to_wstring(keys.size()) + L" fields but " +
                              std::to_wstring(key_values.size()) + L" values");

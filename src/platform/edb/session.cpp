@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/edb/statement.h"
+#include "platform/text.h"
 
 namespace ledg::edb {
 
@@ -62,18 +63,18 @@ bool SessionManager::TryLock(unsigned ms) {
 void SessionManager::Unlock() { lock_.unlock(); }
 
 Session::Session(const std::wstring& session_name) : session_name_(session_name) {
-    auto [it, added] = sessions().emplace(ascii_lower(session_name), this);
+    auto [it, added] = sessions().emplace(text::ascii_lower(session_name), this);
     if (!added) throw EDatabaseError(L"A session named '" + session_name + L"' already exists");
 }
 
 Session::~Session() {
     idle_readers_.clear();
     connections_.clear();
-    sessions().erase(ascii_lower(session_name_));
+    sessions().erase(text::ascii_lower(session_name_));
 }
 
 Session* find_session(const std::wstring& session_name) {
-    auto it = sessions().find(ascii_lower(session_name));
+    auto it = sessions().find(text::ascii_lower(session_name));
     return it == sessions().end() ? nullptr : it->second;
 }
 
@@ -153,8 +154,8 @@ std::wstring Session::connection_string(const std::wstring& database) const {
     return std::wstring(L"DRIVER={") +
            (character_set_ == CharacterSet::Unicode ? L"PostgreSQL Unicode" : L"PostgreSQL ANSI") +
            L"};SERVER=" + host + L";PORT=" + std::to_wstring(remote_port_) + L";DATABASE=" +
-           ascii_lower(database) + L";UID=" + login_user_ + L";PWD=" + login_password_ + L";" +
-           kLinkOptions;
+           text::ascii_lower(database) + L";UID=" + login_user_ + L";PWD=" + login_password_ +
+           L";" + kLinkOptions;
 }
 
 std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database) {
@@ -162,10 +163,10 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
     const std::wstring host = remote_host_.empty() ? remote_address_ : remote_host_;
     for (;;) {
         try {
-            auto conn =
-                std::make_unique<odbc::Connection>(*env_, connection_string(database),
-                                                   L"database " + ascii_lower(database) + L" at " +
-                                                       host + L":" + std::to_wstring(remote_port_));
+            auto conn = std::make_unique<odbc::Connection>(
+                *env_, connection_string(database),
+                L"database " + text::ascii_lower(database) + L" at " + host + L":" +
+                    std::to_wstring(remote_port_));
             if (character_set_ == CharacterSet::Ansi) {
                 conn->SetNarrowCodePage(1250);
                 conn->send_before(L"SET client_encoding TO 'WIN1250';");
@@ -178,7 +179,7 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
                 for (const auto& r : e.records())
                     if (r.message.find(L"does not exist") != std::wstring::npos &&
                         r.message.find(L"database") != std::wstring::npos)
-                        raise(L"3D000", r.message, L"database " + ascii_lower(database));
+                        raise(L"3D000", r.message, L"database " + text::ascii_lower(database));
                 throw;
             }
             // The program decides through its login event; without one, nobody is asked.
@@ -192,9 +193,9 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
                 auto records = e.records();
                 const DiagRecord refused{L"28000", records.front().native, records.front().message};
                 records.insert(records.begin(), refused);
-                throw EEDBError(std::move(records), L"connecting to database " +
-                                                        ascii_lower(database) + L" at " + host +
-                                                        L":" + std::to_wstring(remote_port_));
+                throw EEDBError(std::move(records),
+                                L"connecting to database " + text::ascii_lower(database) + L" at " +
+                                    host + L":" + std::to_wstring(remote_port_));
             }
             login_user_ = user;
             login_password_ = password;
@@ -212,7 +213,7 @@ void Session::SetConnected(bool value) {
     }
     auto conn = connect(system_database_);
     connections_.clear();
-    connections_[ascii_lower(system_database_)] = std::move(conn);
+    connections_[text::ascii_lower(system_database_)] = std::move(conn);
     connected_ = true;
 }
 
@@ -229,12 +230,12 @@ void Session::connected_for(const std::wstring& database) {
 
 odbc::Connection& Session::connection(const std::wstring& database) {
     connected_for(database);
-    auto& slot = connections_[ascii_lower(database)];
+    auto& slot = connections_[text::ascii_lower(database)];
     if (!slot) {
         try {
             slot = connect(database);
         } catch (...) {
-            connections_.erase(ascii_lower(database));
+            connections_.erase(text::ascii_lower(database));
             throw;
         }
     }
@@ -242,13 +243,13 @@ odbc::Connection& Session::connection(const std::wstring& database) {
 }
 
 odbc::Connection* Session::find_connection(const std::wstring& database) {
-    auto it = connections_.find(ascii_lower(database));
+    auto it = connections_.find(text::ascii_lower(database));
     return it == connections_.end() ? nullptr : it->second.get();
 }
 
 std::unique_ptr<odbc::Connection> Session::take_reader(const std::wstring& database) {
     connected_for(database);
-    auto& idle = idle_readers_[ascii_lower(database)];
+    auto& idle = idle_readers_[text::ascii_lower(database)];
     if (idle.empty()) return connect(database);
     auto reader = std::move(idle.back());
     idle.pop_back();
@@ -258,7 +259,7 @@ std::unique_ptr<odbc::Connection> Session::take_reader(const std::wstring& datab
 void Session::give_back_reader(const std::wstring& database,
                                std::unique_ptr<odbc::Connection> reader) {
     if (connected_ && reader && reader->usable())
-        idle_readers_[ascii_lower(database)].push_back(std::move(reader));
+        idle_readers_[text::ascii_lower(database)].push_back(std::move(reader));
 }
 
 std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const std::wstring& sql,
@@ -284,7 +285,7 @@ std::vector<odbc::ResultSet> Session::request(const std::wstring& database, cons
         if (timeout_declined_)
             SetConnected(false);
         else if (!conn.usable() || e.ErrorCode() == kErrorConnection)
-            connections_.erase(ascii_lower(database));
+            connections_.erase(text::ascii_lower(database));
         throw;
     }
 }

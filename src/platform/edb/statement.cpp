@@ -3,6 +3,8 @@
 #include <cwctype>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace ledg::edb {
 
 namespace {
@@ -24,8 +26,7 @@ class Reader {
         skip_blanks();
         size_t p = pos_;
         for (; *word; ++word, ++p) {
-            if (p >= text_.size() ||
-                ascii_lower(std::wstring(1, text_[p])) != ascii_lower(std::wstring(1, *word)))
+            if (p >= text_.size() || text::ascii_lower(text_[p]) != text::ascii_lower(*word))
                 return false;
         }
         if (p < text_.size() &&
@@ -69,12 +70,6 @@ bool no_backup_files_end(Reader& r) {
 
 }  // namespace
 
-std::wstring ascii_lower(std::wstring text) {
-    for (auto& c : text)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return text;
-}
-
 bool is_identifier(const std::wstring& name) {
     if (name.empty() || name.size() > 63) return false;
     if (!ascii_alpha(name[0]) && name[0] != L'_') return false;
@@ -109,20 +104,20 @@ std::wstring quote_identifier(const std::wstring& name) { return quoted(name, L'
 std::wstring quote_literal(const std::wstring& text) { return quoted(text, L'\''); }
 
 std::wstring server_index_name(const std::wstring& table, const std::wstring& index) {
-    return ascii_lower(table) + L"." + ascii_lower(index);
+    return text::ascii_lower(table) + L"." + text::ascii_lower(index);
 }
 
 bool runs_long(const std::wstring& sql) {
-    const std::wstring text = ascii_lower(sql);
-    if (text.find(L"verifytable") != std::wstring::npos ||
-        text.find(L"repairtable") != std::wstring::npos || Reader(text).keyword(L"reindex"))
+    const std::wstring lower = text::ascii_lower(sql);
+    if (lower.find(L"verifytable") != std::wstring::npos ||
+        lower.find(L"repairtable") != std::wstring::npos || Reader(lower).keyword(L"reindex"))
         return true;
-    Reader create(text);
+    Reader create(lower);
     if (create.keyword(L"create")) {
         create.keyword(L"unique");
         return create.keyword(L"index");
     }
-    Reader drop(text);
+    Reader drop(lower);
     return drop.keyword(L"drop") && drop.keyword(L"index");
 }
 
@@ -142,9 +137,9 @@ std::wstring rewrite_statement(const std::wstring& sql) {
             if (ok && r.symbol(L')') && no_backup_files_end(r)) {
                 std::wstring out = L"CREATE INDEX " +
                                    quote_identifier(server_index_name(table, index)) + L" ON " +
-                                   quote_identifier(ascii_lower(table)) + L" (";
+                                   quote_identifier(text::ascii_lower(table)) + L" (";
                 for (size_t i = 0; i < fields.size(); ++i)
-                    out += (i ? L"," : L"") + quote_identifier(ascii_lower(fields[i]));
+                    out += (i ? L"," : L"") + quote_identifier(text::ascii_lower(fields[i]));
                 return out + L")";
             }
         }

@@ -32,7 +32,4 @@ std::wstring quote_identifier(const std::wstring& name);
 // The text as a single-quoted literal, embedded single quotes doubled.
 std::wstring quote_literal(const std::wstring& text);
 
-// ASCII-only lower case: other characters are left as they are.
-std::wstring ascii_lower(std::wstring text);
-
 }  // namespace ledg::edb

@@ -2,6 +2,7 @@
 
 #include "platform/edb/statement.h"
 #include "platform/edb/transaction.h"
+#include "platform/text.h"
 
 namespace ledg::edb {
 
@@ -29,26 +30,19 @@ void Table::SetTableName(const std::wstring& value) {
 
 std::wstring Table::quoted_table() const {
     // Unquoted names fold to lower case on the server, so the table RAKTAR is "raktar".
-    return quote_identifier(ascii_lower(table_name_));
+    return quote_identifier(text::ascii_lower(table_name_));
 }
 
-const IndexDef* Table::find_index(const std::wstring& name) const {
+const IndexDef* Table::FindIndex(const std::wstring& name) const {
     for (const auto& def : index_defs_)
-        if (ascii_lower(def.Name) == ascii_lower(name)) return &def;
+        if (text::ascii_equal_nocase(def.Name, name)) return &def;
     return nullptr;
 }
 
 std::wstring Table::index_order(const IndexDef& index) const {
     std::wstring order;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = index.Fields.find(L';', start);
-        order += (order.empty() ? L"" : L",") +
-                 quote_identifier(
-                     index.Fields.substr(start, end == std::wstring::npos ? end : end - start));
-        if (end == std::wstring::npos) break;
-        start = end + 1;
-    }
+    for (const auto& field : text::split(index.Fields, L';'))
+        order += (order.empty() ? L"" : L",") + quote_identifier(field);
     return order;
 }
 
@@ -57,7 +51,7 @@ void Table::SetIndexName(const std::wstring& value) {
         index_name_ = value;
         return;
     }
-    if (!value.empty() && !find_index(value))
+    if (!value.empty() && !FindIndex(value))
         throw EEDBError(
             {{L"42704", 0, L"The index " + value + L" does not exist in the table " + table_name_}},
             L"table " + table_name_);
@@ -79,14 +73,14 @@ void Table::InternalOpen() {
         L"WHERE k.ord <= i.indnkeyatts) "
         L"FROM pg_catalog.pg_index i WHERE i.indrelid = pg_catalog.to_regclass(" +
         quote_literal(quoted_table()) + L") ORDER BY i.indexrelid");
-    const std::wstring prefix = ascii_lower(table_name_) + L".";
+    const std::wstring prefix = text::ascii_lower(table_name_) + L".";
     index_defs_.clear();
     for (const auto& row : last_rows(results).rows) {
         std::wstring name = row[0].value_or(L"");
         if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
         index_defs_.push_back({name, row[1].value_or(L"")});
     }
-    if (!index_name_.empty() && !find_index(index_name_))
+    if (!index_name_.empty() && !FindIndex(index_name_))
         throw EEDBError(
             {{L"42704", 0,
               L"The index " + index_name_ + L" does not exist in the table " + table_name_}},
@@ -106,7 +100,7 @@ std::unique_ptr<Cursor> Table::open_cursor(std::unique_ptr<Cursor> before, Page&
     // The rows are reached through the index itself, so that a damaged index shows as missing
     // rows instead of being hidden by a sort of the table. The settings hold for the table's
     // own transaction only.
-    const IndexDef* index = index_name_.empty() ? nullptr : find_index(index_name_);
+    const IndexDef* index = index_name_.empty() ? nullptr : FindIndex(index_name_);
     for (const auto& setting : kThroughIndex)
         text += L"SET LOCAL " +
                 (index ? setting : setting.substr(0, setting.find(L' ')) + L" TO DEFAULT") + L";";

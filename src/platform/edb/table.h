@@ -29,6 +29,8 @@ class Table : public DataSet {
 
     // The table's indexes, read when the table opens.
     const std::vector<IndexDef>& IndexDefs() const { return index_defs_; }
+    // The index of that name (ASCII letters in any case), or nullptr.
+    const IndexDef* FindIndex(const std::wstring& name) const;
 
     // The rows the table holds, counted in its heap (not through an index, which may be
     // damaged); 0 when the table is closed.
@@ -52,7 +54,6 @@ class Table : public DataSet {
   private:
     std::wstring quoted_table() const;
     std::wstring index_order(const IndexDef& index) const;
-    const IndexDef* find_index(const std::wstring& name) const;
     void end_reading();
 
     std::wstring table_name_;
