@@ -3,7 +3,7 @@
 //   bench_save_resource.exe [N] [folder]
 #include "app/payload.h"
 #include "platform/win/win32_error.h"
-#include "bench/bench_support.h"
+#include "bench_support.h"
 
 #include <windows.h>
 

@@ -18,7 +18,7 @@
 #include "app/program_files.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
-#include "bench/bench_support.h"
+#include "bench_support.h"
 
 namespace {
 

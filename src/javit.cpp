@@ -11,6 +11,7 @@
 #include "app/run_mode.h"
 #include "app/update_log.h"
 #include "install/U_Data.h"
+#include "platform/crash/error_report.h"
 #include "platform/gui/application.h"
 #include "platform/gui/screen.h"
 
@@ -42,6 +43,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     app.on_message = [&log](const std::wstring& text, const std::wstring& answer) {
         log.write(L"üzenet: " + text + L" — válasz: " + answer);
     };
+    // An error that leaves an event handler goes to the error report (unattended: to the log).
+    app.on_exception = [&app](std::exception_ptr error) { crash::report_error(app, error); };
     auto& main_window = app.create<app::TAbl_konv>(params);
     main_window.set_log(&log);
     log.write(L"indítás: " + main_window.caption() + L", mód " + app::mode_name(mode) +

@@ -6,6 +6,7 @@
 #include "install/credential_codec.h"
 #include "install/settings.h"
 #include "maintenance/sql_runner.h"
+#include "platform/gui/application.h"
 #include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
 
@@ -35,6 +36,7 @@ TData_Fo::TData_Fo() : EDBSession1(L"Ledgora") {
     EDBSession1.OnRemoteTimeout = [this](edb::Session& s, bool& stay) {
         EDBSession1RemoteTimeout(s, stay);
     };
+    EDBSession1.OnWait = [this](edb::Session& s, bool waiting) { EDBSession1Wait(s, waiting); };
 }
 
 void TData_Fo::EDBSession1Login(edb::Session&, std::wstring&, std::wstring&, bool& cont) {
@@ -43,6 +45,15 @@ void TData_Fo::EDBSession1Login(edb::Session&, std::wstring&, std::wstring&, boo
 
 void TData_Fo::EDBSession1RemoteTimeout(edb::Session&, bool& stay_connected) {
     stay_connected = true;
+}
+
+void TData_Fo::EDBSession1Wait(edb::Session&, bool waiting) {
+    if (!waiting) {
+        gui::set_screen_cursor(gui::Cursor::Default);
+        return;
+    }
+    gui::set_screen_cursor(gui::Cursor::HourGlass);
+    gui::process_messages();
 }
 
 std::wstring read_registry_string(const std::wstring& root, const std::wstring& key,

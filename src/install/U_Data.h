@@ -30,6 +30,9 @@ class TData_Fo {
                           bool& cont);
     // Keeps the session and waits on for the server's answer.
     void EDBSession1RemoteTimeout(edb::Session& sender, bool& stay_connected);
+    // While a statement waits for another user's lock: the hourglass on the whole screen and
+    // the windows kept live; the default cursor when the wait ends.
+    void EDBSession1Wait(edb::Session& sender, bool waiting);
 };
 
 // Connects the data module's session to the installation's server (settings(): server_name,

@@ -59,7 +59,7 @@ void open_for_indexes(TLgEDBTable& table, const std::wstring& session_name,
         } catch (const edb::EEDBError& e) {
             if (e.ErrorCode() == edb::kErrorLock) {
                 if (attempt == kOpenAttempts) throw;
-                busy_wait(1);
+                busy_wait(session_name, 1);
                 continue;
             }
             // A link that broke or went silent says nothing about the table.

@@ -3,12 +3,13 @@
 #include <windows.h>
 
 #include <chrono>
+#include <typeinfo>
 
-#include "platform/crash/report_sender.h"
+#include "maintenance/report_build_settings.h"
 #include "platform/edb/statement.h"
 #include "platform/text.h"
-#include "platform/gui/application.h"
 #include "platform/win/handle.h"
+#include "platform/win/win32_error.h"
 
 namespace ledg::maintenance {
 
@@ -142,21 +143,40 @@ bool temp_table_exists(const std::wstring& session_name, const std::wstring& dat
                 .empty();
 }
 
-void busy_wait(std::uint16_t half_seconds) {
+void busy_wait(const std::wstring& session_name, std::uint16_t half_seconds) {
     const auto start = std::chrono::steady_clock::now();
     const auto length = std::chrono::milliseconds(500) * half_seconds;
-    gui::set_screen_cursor(gui::Cursor::HourGlass);
-    win::ScopeExit restore([] { gui::set_screen_cursor(gui::Cursor::Default); });
+    edb::Session* session = edb::find_session(session_name);
+    const auto waiting = [session](bool on) {
+        if (session && session->OnWait) session->OnWait(*session, on);
+    };
+    waiting(true);
+    win::ScopeExit end([&waiting] { waiting(false); });
     while (std::chrono::steady_clock::now() - start < length) {
-        gui::process_messages();
         ::Sleep(20);
+        waiting(true);
     }
 }
 
+crash::ReportSettings report_settings() {
+    crash::ReportSettings settings;
+    settings.auto_send = build::kReportAutoSend;
+    return settings;
+}
+
+crash::ExceptionReport error_report(const std::exception& error, crash::ReportSettings settings) {
+    if (const auto* db = dynamic_cast<const edb::EDatabaseError*>(&error))
+        return crash::ExceptionReport(db->class_name(), db->text(), std::move(settings));
+    if (const auto* w = dynamic_cast<const win::Win32Error*>(&error))
+        return crash::ExceptionReport(L"Win32Error", w->text(), std::move(settings));
+    return crash::ExceptionReport(win::from_utf8(typeid(error).name()),
+                                  win::from_utf8(error.what()), std::move(settings));
+}
+
 void send_error_report(const std::exception& error) {
-    const crash::ReportSettings settings = crash::report_settings();
+    crash::ReportSettings settings = report_settings();
     if (!settings.auto_send) return;
-    crash::ExceptionReport report(error, settings);
+    crash::ExceptionReport report = error_report(error, std::move(settings));
     report.BuildText();
     report.SetMailSubject(L"(...) " + report.MailSubject());
     report.Send();

@@ -10,6 +10,7 @@
 
 #include "maintenance/LgEDBQuery.h"
 #include "maintenance/LgEDBTable.h"
+#include "platform/crash/report_sender.h"
 #include "platform/edb/session.h"
 
 namespace ledg::maintenance {
@@ -55,9 +56,16 @@ bool temp_table_exists(const std::wstring& session_name, const std::wstring& dat
 // 'text' with embedded single quotes doubled.
 std::wstring sql_quote(const std::wstring& text);
 
-// Waits half_seconds x 0.5 s with the hourglass, keeping the windows live.
-void busy_wait(std::uint16_t half_seconds);
+// Waits half_seconds x 0.5 s. The session's OnWait event is raised with true when the wait
+// begins and every 20 ms while it lasts (the data module shows the hourglass and keeps the
+// windows live), and with false when it ends. A session that is not found only waits.
+void busy_wait(const std::wstring& session_name, std::uint16_t half_seconds);
 
+// The crash reporter's settings of this build: automatic sending from the build settings.
+crash::ReportSettings report_settings();
+// The report of a caught error: a database error by its class and whole text, a Win32 error by
+// the system's text, any other by its type and what().
+crash::ExceptionReport error_report(const std::exception& error, crash::ReportSettings settings);
 // Hands the error to the crash reporter when its automatic sending is on.
 void send_error_report(const std::exception& error);
 

@@ -52,7 +52,7 @@ class ReportAnswer {
 };
 
 TEST_F(MainWindowTest, ErrorReportShowsTheErrorAndContinues) {
-    app->on_exception = nullptr;  // the real report window
+    app->on_exception = [this](std::exception_ptr e) { crash::report_error(*app, e); };
     auto& w = make_window();
     show_window();
     w.Kzlnyadatokbetltse1.on_click = [] { throw std::out_of_range("Range check error"); };
@@ -74,7 +74,7 @@ TEST_F(MainWindowTest, ErrorReportShowsTheErrorAndContinues) {
 }
 
 TEST_F(MainWindowTest, ErrorReportClosesTheProgram) {
-    app->on_exception = nullptr;
+    app->on_exception = [this](std::exception_ptr e) { crash::report_error(*app, e); };
     auto& w = make_window();
     show_window();
     w.Frissts1.on_click = [] { throw std::runtime_error("database gone"); };

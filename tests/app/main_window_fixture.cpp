@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "platform/crash/error_report.h"
+#include "platform/error_text.h"
 #include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
 
@@ -12,7 +12,7 @@ void MainWindowTest::SetUp() {
     app = std::make_unique<gui::Application>();
     app->set_title(L"Ledgora frissítés");
     app->on_exception = [this](std::exception_ptr e) {
-        errors.push_back(win::to_utf8(crash::describe(e)));
+        errors.push_back(win::to_utf8(describe_error(e)));
     };
     install::settings() = {};
     install::settings().current_year = L"2026";

@@ -1,6 +1,6 @@
 #include "message_driver.h"
 
-#include "platform/crash/error_report.h"
+#include "platform/error_text.h"
 #include "platform/gui/screen.h"
 #include "platform/win/win32_error.h"
 
@@ -11,7 +11,7 @@ void GuiTest::SetUp() {
     app_ = std::make_unique<gui::Application>();
     app_->set_title(L"Ledgora frissítés");
     app_->on_exception = [this](std::exception_ptr e) {
-        handler_errors.push_back(win::to_utf8(crash::describe(e)));
+        handler_errors.push_back(win::to_utf8(describe_error(e)));
     };
 }
 

@@ -23,7 +23,7 @@
 #include "install/settings.h"
 #include "maintenance/catalogue.h"
 #include "maintenance/sql_runner.h"
-#include "platform/crash/error_report.h"
+#include "platform/error_text.h"
 #include "platform/edb/statement.h"
 #include "platform/gui/application.h"
 #include "platform/text.h"
@@ -67,7 +67,7 @@ class IndexCheckTest : public ::testing::Test {
         app = std::make_unique<gui::Application>();
         app->set_title(L"Ledgora frissítés");
         app->on_exception = [this](std::exception_ptr e) {
-            errors.push_back(win::to_utf8(crash::describe(e)));
+            errors.push_back(win::to_utf8(describe_error(e)));
         };
         window = &app->create<app::TAbl_konv>(std::vector<std::wstring>{});
         data = std::make_unique<install::TData_Fo>();

@@ -16,7 +16,7 @@
 #include "db/pg_relay.h"
 #include "install/U_Data.h"
 #include "install/settings.h"
-#include "platform/crash/error_report.h"
+#include "platform/error_text.h"
 #include "platform/gui/application.h"
 #include "platform/win/win32_error.h"
 
@@ -38,7 +38,7 @@ int wmain(int argc, wchar_t** argv) {
     gui::Application app;
     app.set_title(L"Ledgora frissítés");
     std::string error;
-    app.on_exception = [&error](std::exception_ptr e) { error = win::to_utf8(crash::describe(e)); };
+    app.on_exception = [&error](std::exception_ptr e) { error = win::to_utf8(describe_error(e)); };
 
     auto& window = app.create<app::TAbl_konv>(std::vector<std::wstring>{});
     install::TData_Fo data;

@@ -1,11 +1,8 @@
 #include "platform/crash/error_report.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
-#include <typeinfo>
 
+#include "platform/error_text.h"
 #include "platform/gui/application.h"
 #include "platform/gui/button.h"
 #include "platform/gui/edit.h"
@@ -16,13 +13,6 @@
 namespace ledg::crash {
 
 namespace {
-
-std::wstring demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> d(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return win::from_utf8(status == 0 && d ? d.get() : name);
-}
 
 // The error window: class and message in a read-only box, three choices.
 class ReportForm : public gui::Form {
@@ -86,32 +76,6 @@ void restart_program() {
 
 }  // namespace
 
-std::wstring error_class(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return demangle(typeid(e).name());
-    } catch (...) {
-    }
-    return L"ismeretlen hiba";
-}
-
-std::wstring error_message(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const win::Win32Error& e) {
-        return e.text();
-    } catch (const std::exception& e) {
-        return win::from_utf8(e.what());
-    } catch (...) {
-    }
-    return L"";
-}
-
-std::wstring describe(std::exception_ptr error) {
-    return error_class(error) + L": " + error_message(error);
-}
-
 ReportChoice show_error_report(std::exception_ptr error, gui::Application* app) {
     auto form = std::make_unique<ReportForm>(nullptr, app ? app->title() : std::wstring(), error);
     form->show_modal();
@@ -125,6 +89,19 @@ ReportChoice show_error_report(std::exception_ptr error, gui::Application* app) 
             ::PostQuitMessage(1);
     }
     return choice;
+}
+
+void report_error(gui::Application& app, std::exception_ptr error) {
+    const std::wstring text = describe_error(error);
+    if (app.unattended()) {
+        app.message_answered(text, L"Bezárás");
+        app.terminate_from_error_report();
+        return;
+    }
+    const ReportChoice choice = show_error_report(error, &app);
+    app.message_answered(text, choice == ReportChoice::Continue  ? L"Folytatás"
+                               : choice == ReportChoice::Restart ? L"Újraindítás"
+                                                                 : L"Bezárás");
 }
 
 }  // namespace ledg::crash

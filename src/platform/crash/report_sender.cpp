@@ -3,10 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <typeinfo>
+#include <utility>
 
-#include "install/build_secrets.h"
-#include "platform/edb/edb_error.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 
@@ -35,25 +33,12 @@ void make_folders(const std::wstring& dir) {
 
 }  // namespace
 
-ReportSettings report_settings() {
-    ReportSettings settings;
-    settings.auto_send = install::build::kReportAutoSend;
-    return settings;
-}
-
-ExceptionReport::ExceptionReport(const std::exception& error, ReportSettings settings)
-    : settings_(std::move(settings)), subject_(settings_.mail_subject) {
-    if (const auto* db = dynamic_cast<const edb::EDatabaseError*>(&error)) {
-        class_ = db->class_name();
-        message_ = db->text();
-    } else if (const auto* w = dynamic_cast<const win::Win32Error*>(&error)) {
-        class_ = L"Win32Error";
-        message_ = w->text();
-    } else {
-        class_ = win::from_utf8(typeid(error).name());
-        message_ = win::from_utf8(error.what());
-    }
-}
+ExceptionReport::ExceptionReport(std::wstring error_class, std::wstring message,
+                                 ReportSettings settings)
+    : class_(std::move(error_class)),
+      message_(std::move(message)),
+      settings_(std::move(settings)),
+      subject_(settings_.mail_subject) {}
 
 const std::wstring& ExceptionReport::BuildText() {
     if (!text_.empty()) return text_;

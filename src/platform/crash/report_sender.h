@@ -1,9 +1,8 @@
-// Hand-over of an error report: the reporter's settings, a report built from a caught error
-// (its class and message) and "sending", which drops the report as a file into the outbox
-// folder from which it is mailed.
+// Hand-over of an error report: the reporter's settings, a report built from the class and
+// message of a caught error (the caller names them) and "sending", which drops the report as a
+// file into the outbox folder from which it is mailed.
 #pragma once
 
-#include <exception>
 #include <string>
 
 namespace ledg::crash {
@@ -14,12 +13,9 @@ struct ReportSettings {
     std::wstring mail_subject = L"Ledgora+ hibajelentés";
 };
 
-// The reporter's settings of this build.
-ReportSettings report_settings();
-
 class ExceptionReport {
   public:
-    ExceptionReport(const std::exception& error, ReportSettings settings);
+    ExceptionReport(std::wstring error_class, std::wstring message, ReportSettings settings);
 
     // The report text: time, program, class and message of the error. Built once.
     const std::wstring& BuildText();

@@ -216,7 +216,7 @@ std::atomic<unsigned long long> connections_made{0};
 }  // namespace
 
 Connection::Connection(const Environment& env, const std::wstring& connection_string,
-                       const std::wstring& describe)
+                       const std::wstring& describe, unsigned login_timeout)
     : link_(std::make_shared<Link>()), describe_(describe), serial_(++connections_made) {
     link_->env = env.handle();
     SQLHENV henv = env.handle()->env.get();
@@ -225,10 +225,10 @@ Connection::Connection(const Environment& env, const std::wstring& connection_st
     SQLHDBC dbc = link_->dbc.get();
     // A server that takes the link and then never answers would keep the program waiting
     // for ever: the login gets a time limit, after which it fails as an unreachable server.
-    constexpr SQLULEN kLoginTimeoutSeconds = 15;
-    check(::SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                               reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0),
-          SQL_HANDLE_DBC, dbc, L"ODBC connection");
+    check(
+        ::SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(login_timeout)), 0),
+        SQL_HANDLE_DBC, dbc, L"ODBC connection");
     std::wstring in = connection_string;
     SQLSMALLINT out_length = 0;
     const SQLRETURN rc = ::SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(in.data()),

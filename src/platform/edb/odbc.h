@@ -47,10 +47,11 @@ struct Deadline {
 // the caller waiting past its deadline.
 class Connection {
   public:
-    // Connects with the given connection string, never prompting. describe names the target
-    // in error texts (it must hold no password).
+    // Connects with the given connection string, never prompting, giving up after
+    // login_timeout seconds (0: no limit). describe names the target in error texts (it must
+    // hold no password).
     Connection(const Environment& env, const std::wstring& connection_string,
-               const std::wstring& describe);
+               const std::wstring& describe, unsigned login_timeout);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -134,6 +134,10 @@ void Session::SetRemoteTimeout(unsigned seconds) {
     check_closed();
     remote_timeout_ = seconds;
 }
+void Session::SetLoginTimeout(unsigned seconds) {
+    check_closed();
+    login_timeout_ = seconds;
+}
 void Session::SetSystemDatabase(const std::wstring& value) {
     check_closed();
     system_database_ = value;
@@ -166,7 +170,8 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
             auto conn = std::make_unique<odbc::Connection>(
                 *env_, connection_string(database),
                 L"database " + text::ascii_lower(database) + L" at " + host + L":" +
-                    std::to_wstring(remote_port_));
+                    std::to_wstring(remote_port_),
+                login_timeout_);
             if (character_set_ == CharacterSet::Ansi) {
                 conn->SetNarrowCodePage(1250);
                 conn->send_before(L"SET client_encoding TO 'WIN1250';");

@@ -39,6 +39,9 @@ class Session {
                                           std::wstring& password, bool& cont)>;
     // Remote time-out event: stay_connected true keeps the session and waits for the answer.
     using RemoteTimeoutEvent = std::function<void(Session& sender, bool& stay_connected)>;
+    // Wait event of the session's users that wait for a lock: waiting true when a wait begins
+    // and again and again while it lasts, false when it ends.
+    using WaitEvent = std::function<void(Session& sender, bool waiting)>;
 
     // The session is found by its name (see find_session) while it lives.
     explicit Session(const std::wstring& session_name);
@@ -81,12 +84,19 @@ class Session {
     static constexpr unsigned kLongRequestSeconds = 10 * 60;
     unsigned RemoteTimeout() const { return remote_timeout_; }
     void SetRemoteTimeout(unsigned seconds);
+    // Seconds that connecting to a database may take before it fails as an unreachable server
+    // (0: no limit), so that a server that takes the link and never answers cannot keep the
+    // program waiting.
+    static constexpr unsigned kDefaultLoginTimeout = 15;
+    unsigned LoginTimeout() const { return login_timeout_; }
+    void SetLoginTimeout(unsigned seconds);
     // The server database the session logs in to when it connects.
     const std::wstring& SystemDatabase() const { return system_database_; }
     void SetSystemDatabase(const std::wstring& value);
 
     LoginEvent OnLogin;
     RemoteTimeoutEvent OnRemoteTimeout;
+    WaitEvent OnWait;
 
     bool Connected() const { return connected_; }
     // Connecting logs in to the server (errors raise EEDBError); disconnecting closes every
@@ -140,6 +150,7 @@ class Session {
     std::wstring remote_signature_;
     std::wstring remote_encryption_password_;
     unsigned remote_timeout_ = 20;
+    unsigned login_timeout_ = kDefaultLoginTimeout;
     std::wstring system_database_ = L"postgres";
     bool connected_ = false;
     bool timeout_declined_ = false;  // the last request's time-out event let the session go

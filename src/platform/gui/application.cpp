@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 
-#include "platform/crash/error_report.h"
+#include "platform/error_text.h"
+
 #include "platform/gui/control.h"
 #include "platform/gui/form.h"
 #include "platform/gui/popup_menu.h"
@@ -37,39 +38,32 @@ void Application::report_exception(std::exception_ptr error) noexcept {
             g_application->show_exception(error);
             return;
         }
-        crash::show_error_report(error, nullptr);
+        ::MessageBoxW(nullptr, describe_error(error).c_str(), L"Hiba", MB_OK | MB_ICONERROR);
     } catch (...) {
         ::MessageBoxW(nullptr, L"Váratlan hiba történt.", L"Hiba", MB_OK | MB_ICONERROR);
     }
 }
 
 void Application::show_exception(std::exception_ptr error) {
-    if (on_exception) {
+    // An error while the handler reports another one is shown plainly instead of stacking
+    // reports; so is every error when the program has set no handler.
+    if (on_exception && reporting_ == 0) {
+        ++reporting_;
+        struct Leave {
+            int& n;
+            ~Leave() { --n; }
+        } leave{reporting_};
         on_exception(error);
         return;
     }
+    const std::wstring text = describe_error(error);
     if (unattended_) {
-        message_answered(crash::describe(error), L"Bezárás");
+        message_answered(text, L"Bezárás");
         terminate_from_error_report();
         return;
     }
-    // An error while the report is up is shown plainly instead of stacking reports.
-    if (reporting_ > 0) {
-        ::MessageBoxW(nullptr, crash::describe(error).c_str(), title_.c_str(),
-                      MB_OK | MB_ICONERROR);
-        message_answered(crash::describe(error), L"OK");
-        return;
-    }
-    ++reporting_;
-    struct Leave {
-        int& n;
-        ~Leave() { --n; }
-    } leave{reporting_};
-    const auto choice = crash::show_error_report(error, this);
-    message_answered(crash::describe(error), choice == crash::ReportChoice::Continue ? L"Folytatás"
-                                             : choice == crash::ReportChoice::Restart
-                                                 ? L"Újraindítás"
-                                                 : L"Bezárás");
+    ::MessageBoxW(nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    message_answered(text, L"OK");
 }
 
 void Application::set_title(const std::wstring& title) { title_ = title; }

@@ -1,5 +1,6 @@
 // The application object: title, main form, the message loop with shortcut routing, the
-// screen-wide cursor and the catch-all that turns an escaped exception into the error report.
+// screen-wide cursor and the catch-all that hands an escaped exception to the program's error
+// handler (the error report).
 #pragma once
 
 #include <windows.h>
@@ -25,7 +26,7 @@ class Application : public Component {
     // The application of this process, or nullptr before it exists.
     static Application* current();
     // The catch-all of every window procedure, timer and loop: reports the exception
-    // through the current application (or a plain message box when there is none).
+    // through the current application (a plain message box when there is none).
     static void report_exception(std::exception_ptr error) noexcept;
 
     const std::wstring& title() const { return title_; }
@@ -55,7 +56,9 @@ class Application : public Component {
     Cursor screen_cursor() const { return screen_cursor_; }
     void set_screen_cursor(Cursor cursor);
 
-    // Replaces the error report (tests; the default shows the report window).
+    // The error handler: the program sets the error report here. An error raised while the
+    // handler runs, and every error when none is set, is shown in a plain message box (in an
+    // unattended run: answered with closing the program).
     std::function<void(std::exception_ptr)> on_exception;
 
     // Unattended runs: no message waits for a person; each is answered at once with its

@@ -16,6 +16,7 @@ class Button : public Control {
 
     // Raises on_click, then sets the form's modal result when the button has one.
     void click();
+    void press() override { click(); }
     int modal_result() const { return modal_result_; }
     void set_modal_result(int result) { modal_result_ = result; }
 

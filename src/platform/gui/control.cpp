@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "platform/gui/application.h"
-#include "platform/gui/form.h"
 #include "platform/gui/popup_menu.h"
 #include "platform/win/win32_error.h"
 
@@ -57,7 +56,7 @@ Control::~Control() {
 
 Form* Control::form() {
     for (Control* c = this; c; c = c->parent_)
-        if (auto* f = dynamic_cast<Form*>(c)) return f;
+        if (Form* f = c->as_form()) return f;
     return nullptr;
 }
 
@@ -164,8 +163,7 @@ LRESULT Control::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
 bool Control::set_cursor_for_client() {
     Cursor c = Cursor::Default;
     if (Application* app = Application::current()) c = app->screen_cursor();
-    if (c == Cursor::Default)
-        if (Form* f = form()) c = f->cursor();
+    if (c == Cursor::Default) c = client_cursor();
     if (c == Cursor::Default) return false;
     ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     return true;
@@ -315,7 +313,7 @@ void Control::realign() {
 RECT Control::align_rect_of(RECT client) const { return client; }
 
 void Control::set_focus() {
-    if (Form* f = form()) f->set_active_control(this);
+    control_focused(*this);
     if (handle() && ::IsWindowVisible(handle())) ::SetFocus(handle());
 }
 

@@ -83,9 +83,24 @@ class Control : public Component {
     // Proportional scaling of position, size and font, children included.
     virtual void scale_by(int multiplier, int divisor);
 
+    // What Enter from the dialog manager does to the focused control: a push button is
+    // clicked; other controls ignore it.
+    virtual void press() {}
+
     std::function<void()> on_click;
 
   protected:
+    // Hooks of the top-level window for the controls inside it; a control hands them on to its
+    // parent. A form is its own form, gives the cursor its controls show and notes the control
+    // that took the focus.
+    virtual Form* as_form() { return nullptr; }
+    virtual Cursor client_cursor() const {
+        return parent_ ? parent_->client_cursor() : Cursor::Default;
+    }
+    virtual void control_focused(Control& control) {
+        if (parent_) parent_->control_focused(control);
+    }
+
     // Creates the window of this control: class name, styles. Standard window classes are
     // subclassed so that their messages reach handle_message.
     void create_window(const wchar_t* class_name, DWORD style, DWORD ex_style);
@@ -127,8 +142,6 @@ class Control : public Component {
     Anchors anchors_;
     PopupMenu* popup_menu_ = nullptr;
     bool aligning_ = false;
-
-    friend class Form;
 };
 
 // Creates the HFONT of a font.

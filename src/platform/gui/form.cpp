@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/gui/application.h"
-#include "platform/gui/button.h"
 
 namespace ledg::gui {
 
@@ -151,8 +150,7 @@ LRESULT Form::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
             // form's menu shortcuts.
             if (lp == 0 || Control::from_handle(reinterpret_cast<HWND>(lp)) == nullptr) {
                 if (LOWORD(wp) == IDOK)
-                    if (auto* b = dynamic_cast<Button*>(Control::from_handle(::GetFocus())))
-                        b->click();
+                    if (Control* c = Control::from_handle(::GetFocus())) c->press();
                 return 0;
             }
             break;

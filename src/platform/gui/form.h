@@ -53,6 +53,9 @@ class Form : public Control {
 
   protected:
     LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) override;
+    Form* as_form() override { return this; }
+    Cursor client_cursor() const override { return cursor_; }
+    void control_focused(Control& control) override { active_control_ = &control; }
     bool close_query();
 
   private:

@@ -1,42 +1,23 @@
-// Pure parts of the database layer: the credential codec, the cache's string list
-// comparison, the report hand-over and the busy wait.
+// Parts of the maintenance layer without a server: the cache's string list comparison, the
+// report hand-over and the busy wait.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
-#include "install/U_Data.h"
-#include "install/credential_codec.h"
 #include "maintenance/LgQuickStringList.h"
 #include "maintenance/sql_runner.h"
-#include "platform/crash/report_sender.h"
 #include "platform/edb/edb_error.h"
 #include "platform/win/win32_error.h"
 
 namespace ledg {
 namespace {
-
-TEST(CredentialCodec, RoundTripsEveryByteWithACyclicKey) {
-    std::string all;
-    for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
-    for (const std::string key : {"kavu", "brixot", "k"}) {
-        EXPECT_EQ(install::codec_bytes(false, key, install::codec_bytes(true, key, all)), all);
-    }
-    EXPECT_EQ(install::codec_bytes(true, "kavu", ""), "");
-    EXPECT_THROW(install::codec_bytes(true, "", "x"), std::invalid_argument);
-    // The key repeats from its first byte: byte 5 uses the key's first byte, as byte 1 does,
-    // and the position term moves it by 4.
-    const std::string e = install::codec_bytes(true, "abcd", "xxxxx");
-    EXPECT_EQ(static_cast<unsigned char>(e[4]), static_cast<unsigned char>(e[0]) + 4);
-    // Direction "be" encodes, anything else decodes.
-    EXPECT_EQ(
-        install::credential_codec("ki", "kavu", install::codec_bytes(true, "kavu", "Jelszo1")),
-        L"Jelszo1");
-}
 
 TEST(QuickStringList, FoldsOnlyAsciiLetters) {
     maintenance::TLgQuickStringList list;
@@ -65,7 +46,7 @@ TEST(ReportSender, WritesTheReportIntoTheOutbox) {
     settings.auto_send = true;
     settings.outbox_dir = std::wstring(temp) + L"ledg-outbox-" +
                           std::to_wstring(::GetCurrentProcessId()) + L"\\reports";
-    crash::ExceptionReport report(
+    crash::ExceptionReport report = maintenance::error_report(
         edb::EEDBError({{L"XX000", 0, L"cache lookup failed"}}, L"database x"), settings);
     const std::wstring text = report.BuildText();
     EXPECT_NE(text.find(L"EEDBError"), std::wstring::npos);
@@ -82,19 +63,32 @@ TEST(ReportSender, WritesTheReportIntoTheOutbox) {
     ::RemoveDirectoryW(
         (std::wstring(temp) + L"ledg-outbox-" + std::to_wstring(::GetCurrentProcessId())).c_str());
     // This build hands nothing over on its own.
-    EXPECT_FALSE(crash::report_settings().auto_send);
+    EXPECT_FALSE(maintenance::report_settings().auto_send);
     maintenance::send_error_report(std::runtime_error("x"));
 }
 
-TEST(BusyWait, WaitsHalfSecondsAndRestoresTheCursor) {
+TEST(BusyWait, WaitsHalfSecondsAndEndsTheSessionsWait) {
+    // The session's wait event is how the data module shows the hourglass and keeps the
+    // windows live: raised when the wait begins and while it lasts, and ended.
+    edb::Session session(L"BusyWaitTest");
+    std::vector<bool> events;
+    session.OnWait = [&events](edb::Session&, bool waiting) { events.push_back(waiting); };
     const auto start = std::chrono::steady_clock::now();
-    maintenance::busy_wait(1);
+    maintenance::busy_wait(L"busywaittest", 1);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
     EXPECT_GE(ms, 500);
     std::cout << "busy_wait(1): " << ms << " ms\n";
-    maintenance::busy_wait(0);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_TRUE(events.front());
+    EXPECT_FALSE(events.back());
+    EXPECT_EQ(std::count(events.begin(), events.end(), false), 1);
+    events.clear();
+    maintenance::busy_wait(L"BusyWaitTest", 0);
+    EXPECT_EQ(events, (std::vector<bool>{true, false}));
+    // Without a session of that name the wait only waits.
+    maintenance::busy_wait(L"nincs ilyen", 0);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "platform/error_text.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "platform/win/win32_error.h"
+
+namespace ledg {
+
+namespace {
+
+std::wstring demangle(const char* name) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> d(
+        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+    return win::from_utf8(status == 0 && d ? d.get() : name);
+}
+
+}  // namespace
+
+std::wstring error_class(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return demangle(typeid(e).name());
+    } catch (...) {
+    }
+    return L"ismeretlen hiba";
+}
+
+std::wstring error_message(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const win::Win32Error& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return win::from_utf8(e.what());
+    } catch (...) {
+    }
+    return L"";
+}
+
+std::wstring describe_error(std::exception_ptr error) {
+    return error_class(error) + L": " + error_message(error);
+}
+
+}  // namespace ledg

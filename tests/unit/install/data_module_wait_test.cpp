@@ -1,0 +1,26 @@
+// The data module's answer to the session's waits: the hourglass on the whole screen while a
+// statement waits for another user's lock, the default cursor when the wait ends.
+#include <gtest/gtest.h>
+
+#include "install/U_Data.h"
+#include "maintenance/sql_runner.h"
+#include "platform/gui/application.h"
+
+namespace ledg {
+namespace {
+
+TEST(DataModuleWait, HourglassWhileWaitingThenTheDefault) {
+    gui::Application app;
+    install::TData_Fo data;
+    ASSERT_TRUE(data.EDBSession1.OnWait);
+    data.EDBSession1.OnWait(data.EDBSession1, true);
+    EXPECT_EQ(app.screen_cursor(), gui::Cursor::HourGlass);
+    data.EDBSession1.OnWait(data.EDBSession1, false);
+    EXPECT_EQ(app.screen_cursor(), gui::Cursor::Default);
+    // The lock retry's wait, as the index check runs it on the session "Ledgora".
+    maintenance::busy_wait(data.EDBSession1.SessionName(), 1);
+    EXPECT_EQ(app.screen_cursor(), gui::Cursor::Default);
+}
+
+}  // namespace
+}  // namespace ledg
