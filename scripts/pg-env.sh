@@ -1,6 +1,7 @@
 # Sourced by the run scripts: one throw-away PostgreSQL 15 server for the whole run, listening
 # on 127.0.0.1 on a free port, with a superuser login for the test programs.
-#   LEDG_PG_BIN  server binaries (default /usr/lib/postgresql/15/bin)
+#   LEDG_PG_BIN    server binaries (default /usr/lib/postgresql/15/bin)
+#   LEDG_PG_START  0: only define the functions, start nothing (default 1)
 # Exports LEDG_PG_HOST, LEDG_PG_PORT, LEDG_PG_USER, LEDG_PG_PASSWORD (read by the db tests and
 # the demo under Wine) and LEDG_PG_TEMPLATE, a database with db/platform.sql installed from
 # which test databases are copied. ledg_pg_createdb NAME makes such a database;
@@ -49,6 +50,20 @@ ledg_pg_start() {
   export LEDG_PG_HOST=127.0.0.1 LEDG_PG_PORT LEDG_PG_USER LEDG_PG_PASSWORD LEDG_PG_TEMPLATE LEDG_PG_DIR
 }
 
+# The server's settings as KEY=VALUE lines into a file (for a server that outlives the script
+# that started it), and back.
+ledg_pg_save() {
+  (umask 077 && printf '%s\n' "LEDG_PG_HOST=$LEDG_PG_HOST" "LEDG_PG_PORT=$LEDG_PG_PORT" \
+     "LEDG_PG_USER=$LEDG_PG_USER" "LEDG_PG_PASSWORD=$LEDG_PG_PASSWORD" \
+     "LEDG_PG_TEMPLATE=$LEDG_PG_TEMPLATE" "LEDG_PG_DIR=$LEDG_PG_DIR" >"$1")
+}
+ledg_pg_load() {
+  local key value
+  while IFS='=' read -r key value; do
+    case $key in LEDG_PG_*) export "$key=$value" ;; esac
+  done <"$1"
+}
+
 # A new database with the platform installed (copied from the template).
 ledg_pg_createdb() {
   ledg_pg_psql -d postgres -c "CREATE DATABASE \"$1\" TEMPLATE $LEDG_PG_TEMPLATE"
@@ -62,4 +77,4 @@ ledg_pg_stop() {
   unset LEDG_PG_HOST LEDG_PG_PORT LEDG_PG_USER LEDG_PG_PASSWORD LEDG_PG_TEMPLATE
 }
 
-ledg_pg_start
+if [ "${LEDG_PG_START:-1}" = 1 ]; then ledg_pg_start; fi

@@ -3,7 +3,7 @@
 # Idempotent: packages already present are not asked for again.
 set -euo pipefail
 packages=(
-  cmake ninja-build python3 git
+  cmake ninja-build python3 git clang-format-14
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 googletest
   wine wine64 libwine xvfb xauth x11-utils xdotool imagemagick fonts-liberation
   postgresql-15 odbc-postgresql unixodbc

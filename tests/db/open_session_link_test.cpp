@@ -123,6 +123,9 @@ TEST_F(OpenSessionLinkTest, ServerThatNeverAnswersEndsInAnError) {
     auto login = RegistryLogin::server();
     install::settings().server_port = relay.port();
     install::TData_Fo data;
+    // Each connection attempt gives up after the session's login time-out (a few seconds
+    // here, to keep the test short).
+    data.EDBSession1.SetLoginTimeout(2);
     auto opened = std::async(std::launch::async, [&] { install::open_session(data); });
     // Generous: a hang is what this catches, not a slow answer.
     const bool ended = opened.wait_for(std::chrono::seconds(60)) == std::future_status::ready;

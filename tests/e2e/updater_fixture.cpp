@@ -50,20 +50,13 @@ win::UniqueKernelHandle SilentUpdate::launch(const std::wstring& args) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    // Wine now and then refuses a start right after the previous program ended: the start is
-    // tried again (the program itself has not run then).
-    DWORD start_error = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             temp.path().c_str(), &si, &pi)) {
-            ::CloseHandle(pi.hThread);
-            return win::UniqueKernelHandle(pi.hProcess);
-        }
-        start_error = ::GetLastError();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          temp.path().c_str(), &si, &pi)) {
+        ADD_FAILURE() << "the updater did not start: error " << ::GetLastError();
+        return {};
     }
-    ADD_FAILURE() << "the updater did not start: error " << start_error;
-    return {};
+    ::CloseHandle(pi.hThread);
+    return win::UniqueKernelHandle(pi.hProcess);
 }
 
 RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_messages,

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs GUI test cases on a screen of another density and size, in a Wine prefix and an Xvfb
-# of their own (the density is read when a program starts, from its prefix).
-#   run_on_screen.sh TEST_PROGRAM DPI WIDTHxHEIGHT PREFIX GTEST_FILTER
+# of their own (the density is read when a program starts, from its prefix); both go when the
+# cases end.
+#   run_on_screen.sh TEST_PROGRAM DPI WIDTHxHEIGHT GTEST_FILTER
 set -euo pipefail
 program=$1
-export LEDG_DPI=$2 LEDG_SCREEN=$3 LEDG_WINEPREFIX=$4
-filter=$5
+export LEDG_DPI=$2 LEDG_SCREEN=$3
+unset LEDG_WINEPREFIX
+filter=$4
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/scripts/wine-env.sh"
 trap ledg_env_stop EXIT

@@ -1,5 +1,5 @@
 // The index check run from the main window on sample databases of tools/make_demo_db.py, on the
-// server that run_tests.sh starts with statement logging on: what it creates, drops and leaves,
+// server that server.sh starts with statement logging on: what it creates, drops and leaves,
 // the statements it sends, locks, a damaged index file, bad folder texts and a server that goes
 // away in the middle of a run.
 #include <windows.h>
@@ -36,7 +36,7 @@ namespace {
 using testing_db::make_session;
 using testing_db::pg_env;
 
-// The sample database that run_tests.sh built; each test works on its own copy.
+// The sample database that server.sh built; each test works on its own copy.
 constexpr const wchar_t* kSample = L"data1999";
 constexpr const wchar_t* kText =
     L"Üres az adatbázis név ! (prg indulás és útvonal átírás után "
@@ -53,11 +53,31 @@ std::string lower_utf8(std::string s) {
     return s;
 }
 
+// The settings of the index check's own server (server.sh) from the file that CTest names in
+// LEDG_INDEX_CHECK_SERVER, into this process's environment, where the db tests' helpers read
+// them; false when the file holds none.
+bool load_server_settings(const std::wstring& file) {
+    std::ifstream in{std::filesystem::path(file)};
+    bool read = false;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t eq = line.find('=');
+        if (line.rfind("LEDG_PG_", 0) != 0 || eq == std::string::npos) continue;
+        _wputenv_s(win::from_utf8(line.substr(0, eq)).c_str(),
+                   win::from_utf8(line.substr(eq + 1)).c_str());
+        read = true;
+    }
+    return read;
+}
+
 class IndexCheckTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!pg_env().present || testing_db::env(L"LEDG_PG_DIR").empty())
-            GTEST_SKIP() << "run through tests/index_check/run_tests.sh";
+        const std::wstring server = testing_db::env(L"LEDG_INDEX_CHECK_SERVER");
+        if (server.empty())
+            GTEST_SKIP() << "needs the index check's server: run through CTest (fixture "
+                            "index_check_server, tests/index_check/server.sh)";
+        ASSERT_TRUE(load_server_settings(server) && pg_env().present)
+            << "no server settings in " << win::to_utf8(server);
         admin = make_session(L"Admin");
         prefix = L"ledgi" + std::to_wstring(::GetCurrentProcessId());
         database = prefix + L"_2015";
@@ -300,7 +320,7 @@ TEST_F(IndexCheckTest, TableLockedThroughoutEndsTheRunWithTheLockError) {
     EXPECT_EQ(indexes(database, L"ABLAK").at(L"faom"), L"felh;ablak;obj;mezo");
 }
 
-// A RAKTAR index file was replaced by that of an empty table (run_tests.sh): the index reaches
+// A RAKTAR index file was replaced by that of an empty table (server.sh): the index reaches
 // no row although the table has rows. Whether it is the table's first index or a later one, the
 // table is verified and repaired, then given its indexes; no other table is verified.
 TEST_F(IndexCheckTest, DamagedIndexIsVerifiedAndRepaired) {

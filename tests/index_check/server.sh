@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
-# Runs the index check tests against a PostgreSQL server of their own (they switch statement
-# logging on and stop the server to damage an index file, which a shared server must not see):
-# a pristine sample database data1999 built by tools/make_demo_db.py, copied by each test, and
-# ledgd_2015 and ledgl_2015, copies in which the file of one RAKTAR index (the primary key, its
-# first index; kod, a later one) was replaced by the file of the same index built on an empty
-# copy of the table (what a crash in the middle of a write leaves).
-#   run_tests.sh TEST_EXE [gtest arguments]
+# The index check tests' own PostgreSQL server: they switch statement logging on and stop the
+# server to damage an index file, which the run's shared server must not see. CTest starts it
+# before the first case and stops it after the last (fixture index_check_server):
+#   server.sh start STATE_FILE   starts the server, builds the databases below and writes the
+#                                server's settings (KEY=VALUE lines) into STATE_FILE, which the
+#                                test program reads (LEDG_INDEX_CHECK_SERVER names it)
+#   server.sh stop STATE_FILE    stops the server and removes its folder and STATE_FILE
+# The databases: a pristine sample database data1999 built by tools/make_demo_db.py, copied by
+# each test, and ledgd_2015 and ledgl_2015, copies in which the file of one RAKTAR index (the
+# primary key, its first index; kod, a later one) was replaced by the file of the same index
+# built on an empty copy of the table (what a crash in the middle of a write leaves).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-exe=$1
-shift
+command=$1
+state=$2
+
+if [ "$command" = stop ]; then
+  [ -f "$state" ] || exit 0
+  LEDG_PG_START=0 source "$root/scripts/pg-env.sh"
+  ledg_pg_load "$state"
+  ledg_pg_stop
+  rm -f "$state"
+  exit 0
+fi
+
+rm -f "$state"
 source "$root/scripts/pg-env.sh"
-trap 'ledg_pg_stop' EXIT
+# A start that fails half-way leaves nothing running.
+started=0
+trap '[ "$started" = 1 ] || ledg_pg_stop' EXIT
 
 ledg_pg_psql -d postgres -c "ALTER SYSTEM SET log_statement = 'all'" -c "SELECT pg_reload_conf()" >/dev/null
 PGPASSWORD=$LEDG_PG_PASSWORD python3 "$root/tools/make_demo_db.py" --host "$LEDG_PG_HOST" \
@@ -46,4 +63,5 @@ ledg_pg_as_postgres "$LEDG_PG_BIN/pg_ctl" -D "$LEDG_PG_DIR/data" -l "$LEDG_PG_DI
 chmod 755 "$LEDG_PG_DIR"
 chmod 644 "$LEDG_PG_DIR/server.log"
 
-"$root/scripts/wine-run.sh" "$exe" "$@"
+ledg_pg_save "$state"
+started=1
