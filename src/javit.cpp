@@ -1,6 +1,7 @@
 // The updater's entry: the start-up sequence and the process's exit code.
 #include <windows.h>
-#include <shellapi.h>
+
+#include <cstdlib>
 
 #include <optional>
 #include <string>
@@ -17,13 +18,11 @@
 
 namespace {
 
-// The command-line parameters after the program's name.
+// The command-line parameters after the program's name, as the C runtime split them (the
+// shell's splitter would load the shell before the window is on screen).
 std::vector<std::wstring> command_line_params() {
-    int argc = 0;
-    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     std::vector<std::wstring> params;
-    for (int i = 1; argv && i < argc; ++i) params.emplace_back(argv[i]);
-    if (argv) ::LocalFree(argv);
+    for (int i = 1; __wargv && i < __argc; ++i) params.emplace_back(__wargv[i]);
     return params;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/win/files.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 
@@ -24,7 +25,7 @@ std::wstring folder_of(const std::wstring& path) {
 
 UpdateLog::UpdateLog(std::wstring path) : path_(std::move(path)) {
     if (path_.empty()) return;
-    ::SHCreateDirectoryExW(nullptr, folder_of(path_).c_str(), nullptr);
+    win::create_folders(folder_of(path_));
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (::GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data) &&
         (LONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow) > kLogLimit) {
@@ -34,6 +35,11 @@ UpdateLog::UpdateLog(std::wstring path) : path_(std::move(path)) {
 }
 
 std::wstring UpdateLog::default_path() {
+    // The environment names the folder in every user session; the shell is asked (and loaded)
+    // only when it does not.
+    wchar_t value[MAX_PATH + 1];
+    const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", value, MAX_PATH + 1);
+    if (n > 0 && n <= MAX_PATH) return std::wstring(value, n) + L"\\Ledgora\\javit.log";
     PWSTR folder = nullptr;
     std::wstring path;
     if (SUCCEEDED(

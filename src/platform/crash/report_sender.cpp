@@ -5,6 +5,7 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/win/files.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 
@@ -19,16 +20,6 @@ std::wstring default_outbox() {
     DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
     if (n == 0 || n > MAX_PATH) win::throw_last_error(L"GetTempPath");
     return std::wstring(temp, n) + L"Ledgora\\reports\\";
-}
-
-void make_folders(const std::wstring& dir) {
-    // Creates each missing folder of the path, from the root on.
-    for (size_t pos = dir.find(L'\\', 3); pos != std::wstring::npos;
-         pos = dir.find(L'\\', pos + 1)) {
-        const std::wstring part = dir.substr(0, pos);
-        if (!::CreateDirectoryW(part.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            win::throw_last_error(L"CreateDirectory " + part);
-    }
 }
 
 }  // namespace
@@ -57,7 +48,7 @@ std::wstring ExceptionReport::Send() {
     BuildText();
     std::wstring dir = settings_.outbox_dir.empty() ? default_outbox() : settings_.outbox_dir;
     if (dir.back() != L'\\') dir += L'\\';
-    make_folders(dir);
+    if (!win::create_folders(dir)) win::throw_last_error(L"CreateDirectory " + dir);
     static std::atomic<unsigned> serial{0};
     const std::wstring path = dir + L"report-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                               std::to_wstring(::GetTickCount64()) + L"-" +

@@ -1,7 +1,5 @@
 #include "platform/gui/application.h"
 
-#include <commctrl.h>
-
 #include <stdexcept>
 
 #include "platform/error_text.h"
@@ -19,8 +17,6 @@ Application* g_application = nullptr;
 
 Application::Application() : Component(nullptr) {
     if (g_application) throw std::logic_error("Only one application object may exist");
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    ::InitCommonControlsEx(&icc);
     g_application = this;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/gui/control.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -14,7 +13,6 @@ namespace ledg::gui {
 namespace {
 
 constexpr wchar_t kControlProp[] = L"LedgControl";
-constexpr UINT_PTR kSubclassId = 1;
 
 ATOM register_control_class() {
     WNDCLASSEXW wc{};
@@ -48,10 +46,8 @@ Control::Control(Component* owner, Control* parent)
 Control::~Control() {
     for (Control* c : children_) c->parent_ = nullptr;
     if (parent_) std::erase(parent_->children_, this);
-    if (HWND w = wnd_.get()) {
-        ::RemoveWindowSubclass(w, subclass_proc, kSubclassId);
-        ::RemovePropW(w, kControlProp);
-    }
+    // The window is destroyed without this object: its messages go to its class again.
+    if (wnd_) unhook();
 }
 
 Form* Control::form() {
@@ -75,21 +71,33 @@ void Control::create_window(const wchar_t* class_name, DWORD style, DWORD ex_sty
                                nullptr);
     if (!w) win::throw_last_error(std::wstring(L"CreateWindowEx ") + class_name);
     wnd_.reset(w);
+    // Every window of a control is subclassed by hand (the window procedure replaced, the
+    // class's kept for default_message): the common controls' subclassing would load their
+    // DLL before the first window is on screen.
     ::SetPropW(w, kControlProp, this);
-    ::SetWindowSubclass(w, subclass_proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    ::SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    base_proc_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::window_proc)));
     hfont_ = make_font(font_);
     ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_.get()), FALSE);
 }
 
-LRESULT CALLBACK Control::subclass_proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                        DWORD_PTR data) {
-    auto* self = reinterpret_cast<Control*>(data);
+void Control::unhook() {
+    HWND w = wnd_.get();
+    ::SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_proc_));
+    ::SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+    ::RemovePropW(w, kControlProp);
+}
+
+LRESULT CALLBACK Control::window_proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<Control*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(wnd, msg, wp, lp);
     if (msg == WM_NCDESTROY) {
         // The window goes with its parent; the control object may live on without it.
-        ::RemoveWindowSubclass(wnd, subclass_proc, kSubclassId);
-        ::RemovePropW(wnd, kControlProp);
+        const WNDPROC base = self->base_proc_;
+        self->unhook();
         self->wnd_.release();
-        return ::DefSubclassProc(wnd, msg, wp, lp);
+        return ::CallWindowProcW(base, wnd, msg, wp, lp);
     }
     try {
         return self->handle_message(msg, wp, lp);
@@ -100,7 +108,7 @@ LRESULT CALLBACK Control::subclass_proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp
 }
 
 LRESULT Control::default_message(UINT msg, WPARAM wp, LPARAM lp) {
-    return ::DefSubclassProc(handle(), msg, wp, lp);
+    return ::CallWindowProcW(base_proc_, handle(), msg, wp, lp);
 }
 
 LRESULT Control::handle_message(UINT msg, WPARAM wp, LPARAM lp) {

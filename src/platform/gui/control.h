@@ -122,13 +122,15 @@ class Control : public Component {
     static const wchar_t* control_class();
 
   private:
-    static LRESULT CALLBACK subclass_proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                          DWORD_PTR data);
+    static LRESULT CALLBACK window_proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+    // Gives the window back to its class's window procedure.
+    void unhook();
     void apply_bounds();
     bool set_cursor_for_client();
 
     Control* parent_;
     win::UniqueHwnd wnd_;
+    WNDPROC base_proc_ = nullptr;  // the window procedure of the window's class
     bool own_class_ = false;
     std::vector<Control*> children_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;

@@ -1,5 +1,10 @@
-// Image lists: images of one size with masks, drawn transparently.
+// Image lists: images of one size with masks, drawn transparently. The list of the common
+// controls is made at its first use (drawing, or asking for its handle); until then its size,
+// colour and images wait here, so that a window that owns an image list does not load the
+// common controls before it is on screen.
 #pragma once
+
+#include <vector>
 
 #include "platform/gui/component.h"
 #include "platform/win/handle.h"
@@ -10,13 +15,14 @@ class ImageList : public Component {
   public:
     ImageList(Component* owner, int width, int height);
 
-    HIMAGELIST handle() const { return list_.get(); }
-    int width() const;
-    int height() const;
+    // The list of the common controls, made now if it is not made yet.
+    HIMAGELIST handle() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
     int count() const;
     // A new size empties the list.
     void set_size(int width, int height);
-    COLORREF background_color() const;
+    COLORREF background_color() const { return background_; }
     void set_background_color(COLORREF color);
     // Appends an image; pixels of the mask colour become transparent. Returns its index.
     int add_masked(HBITMAP image, COLORREF mask_color);
@@ -29,7 +35,20 @@ class ImageList : public Component {
     void draw(HDC dc, int x, int y, int index) const;
 
   private:
-    win::UniqueImageList list_;
+    // An image added before the list was made: copies of the caller's bitmaps.
+    struct Waiting {
+        win::UniqueHbitmap image;
+        win::UniqueHbitmap mask;
+        bool masked;  // by mask_color instead of a mask bitmap
+        COLORREF mask_color;
+    };
+    int append(HBITMAP image, HBITMAP mask, bool masked, COLORREF mask_color) const;
+
+    int width_;
+    int height_;
+    COLORREF background_ = CLR_NONE;
+    mutable std::vector<Waiting> waiting_;
+    mutable win::UniqueImageList list_;
 };
 
 }  // namespace ledg::gui

@@ -29,4 +29,15 @@ std::wstring full_path(const std::wstring& path) {
     return out;
 }
 
+bool create_folders(const std::wstring& path) {
+    const std::wstring dir = path.empty() || path.back() == L'\\' ? path : path + L'\\';
+    for (size_t pos = dir.find(L'\\', 3); pos != std::wstring::npos;
+         pos = dir.find(L'\\', pos + 1)) {
+        if (!::CreateDirectoryW(dir.substr(0, pos).c_str(), nullptr) &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace ledg::win

@@ -1,4 +1,5 @@
-// File and folder tests and deletion with Windows' rules (a read-only file is not deleted).
+// File and folder tests, deletion with Windows' rules (a read-only file is not deleted) and
+// the making of folders.
 #pragma once
 
 #include <string>
@@ -12,5 +13,8 @@ bool file_exists(const std::wstring& path);
 bool delete_file(const std::wstring& path);
 // The absolute form of a relative path, resolved against the working folder.
 std::wstring full_path(const std::wstring& path);
+// Creates each missing folder of an absolute folder path ("C:\a\b"), from the root on; false
+// when one cannot be made (GetLastError() tells why).
+bool create_folders(const std::wstring& path);
 
 }  // namespace ledg::win

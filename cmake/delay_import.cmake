@@ -1,0 +1,33 @@
+# Makes a delay-load import library of a system DLL from its ordinary import library: a
+# program linked with it loads the DLL at the first call of one of its functions instead of
+# when the program starts (see cmake/system_dlls.cmake).
+#   cmake -DNM=<nm> -DDLLTOOL=<dlltool> -DIMPORT_LIB=<libx.a> -DDLL=<x.dll> -DOUT=<libx_delay.a>
+#         [-DKILL_AT=1] -P delay_import.cmake
+# Every function of the import library is listed (data exports cannot be delay-loaded); with
+# KILL_AT (32-bit) the stdcall decorations are kept for the program and left off the names
+# looked up in the DLL.
+execute_process(COMMAND ${NM} -g --defined-only ${IMPORT_LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} ${IMPORT_LIB}: ${rc}")
+endif()
+string(REGEX MATCHALL "[0-9a-fA-F]+ T [^\n]+" functions "${symbols}")
+set(names)
+foreach(line IN LISTS functions)
+  string(REGEX REPLACE "^[0-9a-fA-F]+ T " "" name "${line}")
+  if(KILL_AT)
+    string(REGEX REPLACE "^_" "" name "${name}")
+  endif()
+  list(APPEND names "${name}")
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(JOIN names "\n" exports)
+file(WRITE ${OUT}.def "LIBRARY ${DLL}\nEXPORTS\n${exports}\n")
+set(kill)
+if(KILL_AT)
+  set(kill -k)
+endif()
+execute_process(COMMAND ${DLLTOOL} ${kill} --def ${OUT}.def --dllname ${DLL} --output-delaylib ${OUT}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${DLLTOOL} ${OUT}: ${rc}")
+endif()
