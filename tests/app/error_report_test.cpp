@@ -6,12 +6,15 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/main_window_fixture.h"
 #include "platform/crash/error_report.h"
+#include "platform/gui/application.h"
 #include "platform/win/registry.h"
+#include "platform/win/win32_error.h"
 #include "support/dialog_closer.h"
 
 namespace ledg::test {
@@ -86,6 +89,43 @@ TEST_F(MainWindowTest, ErrorReportClosesTheProgram) {
             app->process_messages();
     }
     EXPECT_TRUE(app->terminated());
+    EXPECT_TRUE(app->ended_from_error_report());
+}
+
+// The application's own guard: an error raised while the handler reports another one is shown
+// in a plain message box instead of a second report; with no handler, an unattended run
+// answers the error by closing the program, without a window.
+TEST_F(MainWindowTest, ErrorWhileReportingIsShownPlainly) {
+    std::vector<std::wstring> answers;
+    app->on_message = [&answers](const std::wstring& text, const std::wstring& answer) {
+        answers.push_back(text + L" -> " + answer);
+    };
+    int reports = 0;
+    const auto raise = [](const char* what) {
+        try {
+            throw std::runtime_error(what);
+        } catch (...) {
+            gui::Application::report_exception(std::current_exception());
+        }
+    };
+    app->on_exception = [&](std::exception_ptr) {
+        ++reports;
+        raise("second");
+    };
+    {
+        DialogCloser closer;
+        raise("first");
+        EXPECT_NE(closer.joined().find(L"std::runtime_error: second"), std::wstring::npos)
+            << win::to_utf8(closer.joined());
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(answers, std::vector<std::wstring>{L"std::runtime_error: second -> OK"});
+
+    answers.clear();
+    app->on_exception = nullptr;
+    app->set_unattended(true);
+    raise("third");
+    EXPECT_EQ(answers, std::vector<std::wstring>{L"std::runtime_error: third -> Bezárás"});
     EXPECT_TRUE(app->ended_from_error_report());
 }
 

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "platform/error_text.h"
-
 #include "platform/gui/control.h"
 #include "platform/gui/form.h"
 #include "platform/gui/popup_menu.h"
