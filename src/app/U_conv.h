@@ -110,6 +110,9 @@ class TAbl_konv : public gui::Form {
     bool packages_failed_ = false;
     bool help_shown_ = false;
     const UpdateLog* log_ = nullptr;
+    // The installation as last written to the log: the locator runs at show and again at the
+    // start, and the log gets the installation once unless it changed.
+    std::wstring logged_installation_;
 };
 
 }  // namespace ledg::app

@@ -113,11 +113,16 @@ bool TAbl_konv::ut_beallit(bool init) {
         log(L"figyelmeztetés: a hálózati évmappa nem hozható létre: " + network_base +
             s.current_year + L" (a hálózatról induló gépek a régi programot kapják)");
     s.network_dir = network_base.empty() ? std::wstring() : network_base + s.current_year + L"\\";
-    log(L"telepítés: program " + s.program_dir + L", hálózati mappa " +
-        (s.network_dir.empty() ? L"nincs" : s.network_dir) + L", adatok " +
-        (s.data_dir.empty() ? L"nincs megadva" : s.data_dir) + L", szerver " + s.server_name +
-        L":" + std::to_wstring(s.server_port) + L", adatbázis " +
-        (s.db_name.empty() ? L"nincs megadva" : s.db_name));
+    std::wstring installation = L"telepítés: program " + s.program_dir + L", hálózati mappa " +
+                                (s.network_dir.empty() ? L"nincs" : s.network_dir) + L", adatok " +
+                                (s.data_dir.empty() ? L"nincs megadva" : s.data_dir) +
+                                L", szerver " + s.server_name + L":" +
+                                std::to_wstring(s.server_port) + L", adatbázis " +
+                                (s.db_name.empty() ? L"nincs megadva" : s.db_name);
+    if (installation != logged_installation_) {
+        log(installation);
+        logged_installation_ = std::move(installation);
+    }
 
     // An update cut off by a kill or a power loss is finished or undone before anything else
     // uses the program folders.

@@ -93,21 +93,21 @@ TEST_F(RunnerTest, CatalogueExistenceTests) {
 }
 
 TEST_F(RunnerTest, IndexStatementsAreRewrittenForTheServer) {
-    exec_sql(kSession, database(), L"CREATE TABLE RAKTAR (kod text, rkod text)");
-    exec_sql(kSession, database(), L"CREATE INDEX kod_rkod on RAKTAR (kod,rkod) NO BACKUP FILES");
-    EXPECT_EQ(value(L"SELECT count(*) FROM pg_indexes WHERE indexname = 'raktar.kod_rkod'"), L"1");
+    exec_sql(kSession, database(), L"CREATE TABLE KESZLET (kod text, rkod text)");
+    exec_sql(kSession, database(), L"CREATE INDEX kod_rkod on KESZLET (kod,rkod) NO BACKUP FILES");
+    EXPECT_EQ(value(L"SELECT count(*) FROM pg_indexes WHERE indexname = 'keszlet.kod_rkod'"), L"1");
     auto table = create_table(kSession, database());
-    table->SetTableName(L"RAKTAR");
+    table->SetTableName(L"KESZLET");
     table->Open();
     ASSERT_EQ(table->IndexDefs().size(), 1u);
     EXPECT_EQ(table->IndexDefs()[0].Name, L"kod_rkod");
     EXPECT_EQ(table->IndexDefs()[0].Fields, L"kod;rkod");
     table->Close();
-    exec_sql(kSession, database(), L"drop index KOD_RKOD from raktar no backup files");
-    EXPECT_EQ(value(L"SELECT count(*) FROM pg_indexes WHERE tablename = 'raktar'"), L"0");
+    exec_sql(kSession, database(), L"drop index KOD_RKOD from keszlet no backup files");
+    EXPECT_EQ(value(L"SELECT count(*) FROM pg_indexes WHERE tablename = 'keszlet'"), L"0");
     // A field the table lacks: the server refuses it.
     EXPECT_THROW(
-        exec_sql(kSession, database(), L"CREATE INDEX x on RAKTAR (nincs) NO BACKUP FILES"),
+        exec_sql(kSession, database(), L"CREATE INDEX x on KESZLET (nincs) NO BACKUP FILES"),
         edb::EEDBError);
 }
 

@@ -79,6 +79,10 @@ TEST_F(Unattended, SuccessLogsEveryFileWithTheHashOfWhatIsOnDisk) {
                                temp / L"DATA\\" + L", szerver " + env(L"LEDG_PG_HOST") + L":" +
                                env(L"LEDG_PG_PORT") + L", adatbázis " + env(L"LEDG_PG_TEMPLATE")))
         << all(lines);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const auto& l) { return l.starts_with(L"telepítés: "); }),
+              1)
+        << all(lines);
     std::vector<std::wstring> written = {temp / L"DATA\\..\\LOG\\GYSE2026.ZIP",
                                          temp / L"DATA\\..\\LOG\\TCSOP.ZIP"};
     for (const auto& f : app::kProgramFiles) written.push_back(prg + f.target);
