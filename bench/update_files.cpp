@@ -59,11 +59,14 @@ void seed_old(const std::wstring& folder, const std::wstring& sources) {
     for (const auto& name : all_names()) {
         WIN32_FILE_ATTRIBUTE_DATA d{};
         ::GetFileAttributesExW((sources + name).c_str(), GetFileExInfoStandard, &d);
-        const std::string old(d.nFileSizeLow, 'o');
+        // In pieces, so that the seeding leaves no peak in the process's memory.
+        const std::string piece(64 * 1024, 'o');
         ledg::win::UniqueFile f(::CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr,
                                               CREATE_ALWAYS, 0, nullptr));
-        DWORD written = 0;
-        ::WriteFile(f.get(), old.data(), static_cast<DWORD>(old.size()), &written, nullptr);
+        for (DWORD left = d.nFileSizeLow, written = 0; left > 0; left -= written)
+            if (!::WriteFile(f.get(), piece.data(),
+                             std::min(left, static_cast<DWORD>(piece.size())), &written, nullptr))
+                ledg::win::throw_last_error(L"WriteFile " + folder + name);
         ::FlushFileBuffers(f.get());
     }
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/byte_source.h"
 #include "app/payload_error.h"
 #include "app/staging_checker.h"
 #include "platform/checked.h"
@@ -13,8 +14,9 @@ namespace ledg::app {
 
 namespace {
 
-// Read in pieces: memory stays small whatever the file's size.
+// Read and written in pieces: memory stays small whatever the file's size.
 constexpr DWORD kReadPiece = 256 * 1024;
+constexpr std::size_t kWritePiece = 256 * 1024;
 
 DWORD replace_refusal(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -54,12 +56,16 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!open[i]) throw_create_error(f.target, ::GetLastError());
             created[i] = true;
-            // One write straight from the caller's bytes (the mapped resource): no buffer.
-            DWORD count = 0;
-            if (!::WriteFile(open[i].get(), f.bytes.data(), checked<DWORD>(f.bytes.size()), &count,
-                             nullptr))
-                throw_create_error(f.target, ::GetLastError());
-            if (count != f.bytes.size()) throw_create_error(f.target, ERROR_HANDLE_DISK_FULL);
+            // The payload comes through the program's file, a piece at a time (see ByteSource).
+            ByteSource source(f.bytes);
+            for (auto piece = source.next(kWritePiece); !piece.empty();
+                 piece = source.next(kWritePiece)) {
+                DWORD count = 0;
+                if (!::WriteFile(open[i].get(), piece.data(), checked<DWORD>(piece.size()), &count,
+                                 nullptr))
+                    throw_create_error(f.target, ::GetLastError());
+                if (count != piece.size()) throw_create_error(f.target, ERROR_HANDLE_DISK_FULL);
+            }
             if (written) written(f.staged);
             checker.written(i);
         }

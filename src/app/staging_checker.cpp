@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/byte_source.h"
 #include "app/payload_error.h"
 
 namespace ledg::app {
@@ -16,15 +17,16 @@ constexpr std::size_t kWorthAThread = 4 * 1024 * 1024;
 
 // What reads back from the staged file is exactly the bytes meant for it.
 void compare(const Staging& f) {
-    std::size_t at = 0;
+    ByteSource meant(f.bytes);
     bool same = true;
     const DWORD code = read_pieces(f.staged, [&](std::span<const std::byte> piece) {
-        same = same && piece.size() <= f.bytes.size() - at &&
-               std::memcmp(piece.data(), f.bytes.data() + at, piece.size()) == 0;
-        at += piece.size();
+        if (!same) return;
+        const auto expected = meant.next(piece.size());
+        same = expected.size() == piece.size() &&
+               std::memcmp(piece.data(), expected.data(), piece.size()) == 0;
     });
     if (code != ERROR_SUCCESS) throw_create_error(f.target, code);
-    if (!same || at != f.bytes.size()) throw_create_error(f.target, ERROR_FILE_CORRUPT);
+    if (!same || meant.remaining() != 0) throw_create_error(f.target, ERROR_FILE_CORRUPT);
 }
 
 Sha256Digest digest_of(const Staging& f) { return f.sha256 ? *f.sha256 : sha256(f.bytes); }
