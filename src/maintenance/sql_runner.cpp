@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <chrono>
-#include <typeinfo>
 
 #include "maintenance/report_build_settings.h"
 #include "platform/edb/statement.h"
+#include "platform/error_text.h"
 #include "platform/text.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
@@ -169,8 +169,8 @@ crash::ExceptionReport error_report(const std::exception& error, crash::ReportSe
         return crash::ExceptionReport(db->class_name(), db->text(), std::move(settings));
     if (const auto* w = dynamic_cast<const win::Win32Error*>(&error))
         return crash::ExceptionReport(L"Win32Error", w->text(), std::move(settings));
-    return crash::ExceptionReport(win::from_utf8(typeid(error).name()),
-                                  win::from_utf8(error.what()), std::move(settings));
+    return crash::ExceptionReport(error_class(error), win::from_utf8(error.what()),
+                                  std::move(settings));
 }
 
 void send_error_report(const std::exception& error) {

@@ -21,11 +21,13 @@ std::wstring demangle(const char* name) {
 
 }  // namespace
 
+std::wstring error_class(const std::exception& error) { return demangle(typeid(error).name()); }
+
 std::wstring error_class(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return demangle(typeid(e).name());
+        return error_class(e);
     } catch (...) {
     }
     return L"ismeretlen hiba";

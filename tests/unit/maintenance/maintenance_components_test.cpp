@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "maintenance/LgQuickStringList.h"
@@ -62,6 +63,11 @@ TEST(ReportSender, WritesTheReportIntoTheOutbox) {
     ::RemoveDirectoryW(settings.outbox_dir.c_str());
     ::RemoveDirectoryW(
         (std::wstring(temp) + L"ledg-outbox-" + std::to_wstring(::GetCurrentProcessId())).c_str());
+    // Other errors by their C++ names, as the report window shows them.
+    EXPECT_NE(maintenance::error_report(std::out_of_range("x"), settings)
+                  .BuildText()
+                  .find(L"std::out_of_range"),
+              std::wstring::npos);
     // This build hands nothing over on its own.
     EXPECT_FALSE(maintenance::report_settings().auto_send);
     maintenance::send_error_report(std::runtime_error("x"));
