@@ -23,9 +23,12 @@ ByteSource::ByteSource(std::span<const std::byte> bytes) : bytes_(bytes) {
     file_.reset(::CreateFileW(range->path.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // A program put in place under our name while we run holds other bytes: memory then.
     LARGE_INTEGER offset{};
     offset.QuadPart = static_cast<LONGLONG>(range->offset);
-    if (file_ && !::SetFilePointerEx(file_.get(), offset, nullptr, FILE_BEGIN)) file_.reset();
+    if (file_ && (!win::file_holds_image_of(file_.get(), bytes) ||
+                  !::SetFilePointerEx(file_.get(), offset, nullptr, FILE_BEGIN)))
+        file_.reset();
 }
 
 std::span<const std::byte> ByteSource::next(std::size_t n) {

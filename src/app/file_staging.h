@@ -29,8 +29,8 @@ void check_replaceable(const std::wstring& path);
 bool can_replace(const std::wstring& path);
 
 // One file to stage: its bytes go to staged, the temporary name beside target. sha256, when
-// known, is the SHA-256 of bytes (recorded when the payload was embedded): it is given for the
-// file once the file has read back as exactly these bytes, instead of hashing them again.
+// known, is the SHA-256 of bytes (recorded when the payload was embedded): the file is then
+// checked by its length and the SHA-256 of what reads back, instead of byte for byte.
 struct Staging {
     std::wstring target;
     std::wstring staged;
@@ -39,8 +39,8 @@ struct Staging {
 };
 
 // Writes each file to its staged name (created or truncated) and flushes it to the disk; each
-// is read back and compared with its bytes (on a second thread while the disk works, for large
-// files). Returns the SHA-256 of each file as read back (equal bytes, so that of its bytes).
+// is read back and checked against its bytes (on a second thread while the disk works, for large
+// files). Returns the SHA-256 of each file as read back (the same as that of its bytes).
 // written is called after each write, before the file is read back. A failure raises the create
 // error of the file's target (a difference: ERROR_FILE_CORRUPT) after every staged file of the call
 // was removed.

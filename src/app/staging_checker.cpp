@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "app/byte_source.h"
 #include "app/payload_error.h"
 
 namespace ledg::app {
@@ -15,18 +14,26 @@ namespace {
 // some systems).
 constexpr std::size_t kWorthAThread = 4 * 1024 * 1024;
 
-// What reads back from the staged file is exactly the bytes meant for it.
+// What reads back from the staged file is exactly the bytes meant for it. Bytes whose SHA-256
+// is known (the payload's, recorded when it was embedded) are checked by the length and the
+// SHA-256 of what reads back, so that the check never goes the way the write went (through the
+// program's file) and never touches the mapped image; other bytes are compared with memory byte
+// for byte.
 void compare(const Staging& f) {
-    ByteSource meant(f.bytes);
+    std::size_t at = 0;
     bool same = true;
+    Sha256 hash;
     const DWORD code = read_pieces(f.staged, [&](std::span<const std::byte> piece) {
-        if (!same) return;
-        const auto expected = meant.next(piece.size());
-        same = expected.size() == piece.size() &&
-               std::memcmp(piece.data(), expected.data(), piece.size()) == 0;
+        if (f.sha256)
+            hash.update(piece);
+        else
+            same = same && piece.size() <= f.bytes.size() - at &&
+                   std::memcmp(piece.data(), f.bytes.data() + at, piece.size()) == 0;
+        at += piece.size();
     });
     if (code != ERROR_SUCCESS) throw_create_error(f.target, code);
-    if (!same || meant.remaining() != 0) throw_create_error(f.target, ERROR_FILE_CORRUPT);
+    if (!same || at != f.bytes.size() || (f.sha256 && hash.finish() != *f.sha256))
+        throw_create_error(f.target, ERROR_FILE_CORRUPT);
 }
 
 Sha256Digest digest_of(const Staging& f) { return f.sha256 ? *f.sha256 : sha256(f.bytes); }

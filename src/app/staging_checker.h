@@ -1,7 +1,7 @@
-// Checks staged files against the bytes meant for them: the SHA-256 of the bytes, and a
-// comparison with what reads back from the disk (equal bytes, so the SHA-256 is also that of the
-// file on disk). A large set is checked on a second thread, so that the processor hashes and
-// compares while the disk takes the writes; a small one is checked in line.
+// Checks staged files against the bytes meant for them: what reads back from the disk has their
+// recorded SHA-256 or, where none is recorded, their bytes (then the SHA-256 of the bytes is the
+// file's). A large set is checked on a second thread, so that the processor hashes and compares
+// while the disk takes the writes; a small one is checked in line.
 #pragma once
 
 #include <atomic>

@@ -16,6 +16,8 @@
 #include "platform/win/handle.h"
 #include "platform/win/image_file.h"
 #include "platform/win/win32_error.h"
+#include "support/file_helpers.h"
+#include "support/temp_folder.h"
 
 namespace ledg::app {
 namespace {
@@ -91,6 +93,42 @@ TEST(ImageFile, BytesTheFileDoesNotHoldHaveNoRange) {
     // Past the end of a resource's section data.
     const auto bytes = resource_data(L"LEDGPRG");
     EXPECT_FALSE(win::image_file_range({bytes.data(), bytes.size() + 64 * 1024 * 1024}));
+}
+
+// A program put in place under the program's name while it runs is told from the file it was
+// loaded from.
+TEST(ImageFile, AnotherProgramUnderTheNameIsNotTheImage) {
+    const auto bytes = resource_data(L"INITXT");
+    const auto open = [](const std::wstring& path) {
+        return win::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
+    };
+    EXPECT_TRUE(win::file_holds_image_of(open(own_path()).get(), bytes));
+
+    test::TempFolder temp;
+    const std::wstring copy = temp / L"copy.exe";
+    ASSERT_TRUE(::CopyFileW(own_path().c_str(), copy.c_str(), FALSE));
+    EXPECT_TRUE(win::file_holds_image_of(open(copy).get(), bytes));
+    // One byte of the section table otherwise.
+    const auto* base = reinterpret_cast<const std::byte*>(::GetModuleHandleW(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const auto at = reinterpret_cast<const std::byte*>(IMAGE_FIRST_SECTION(nt)) - base + 9;
+    {
+        win::UniqueFile f(
+            ::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ::SetFilePointer(f.get(), static_cast<LONG>(at), nullptr, FILE_BEGIN);
+        const char changed = static_cast<char>(static_cast<char>(base[at]) ^ 1);
+        DWORD n = 0;
+        ASSERT_TRUE(::WriteFile(f.get(), &changed, 1, &n, nullptr));
+    }
+    EXPECT_FALSE(win::file_holds_image_of(open(copy).get(), bytes));
+    // A file too short to be one.
+    test::write_file(copy, "MZ");
+    EXPECT_FALSE(win::file_holds_image_of(open(copy).get(), bytes));
+    // Bytes of no image.
+    EXPECT_FALSE(win::file_holds_image_of(open(own_path()).get(), std::vector<std::byte>(10)));
 }
 
 TEST(ByteSource, GivesExactlyTheBytesInPiecesOfAnySize) {

@@ -64,6 +64,8 @@ class FileSwap : public ::testing::Test {
         old_entries = folder_entries(temp.path());
     }
 
+    void damaged_file_rolls_back();
+
     // Every old file byte for byte, and nothing else in the folder.
     void expect_old(const std::vector<std::wstring>& also_there = {}) {
         expect_old_in(temp.path(), also_there);
@@ -157,8 +159,21 @@ TEST_F(FileSwap, FileHeldFromTheStartIsRefusedBeforeAnyWrite) {
     expect_old();
 }
 
-// What is on disk differs from what was meant for it: the check catches it and rolls back.
+// What is on disk differs from what was meant for it: the check catches it and rolls back,
+// byte for byte and by the recorded SHA-256 alike.
 TEST_F(FileSwap, FileThatReadsBackDifferentlyRollsBack) {
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "recorded SHA-256" : "byte for byte");
+        for (std::size_t i = 0; i < files.size(); ++i)
+            files[i].sha256 = recorded
+                                  ? app::recorded_sha256(app::kProgramFiles[i].network_resource)
+                                  : std::nullopt;
+        ASSERT_TRUE(!recorded || files[2].sha256);
+        damaged_file_rolls_back();
+    }
+}
+
+void FileSwap::damaged_file_rolls_back() {
     Steps steps;
     steps.on_staged = [&](const std::wstring& path) {
         if (path != dir + L"ledgprg.exe" + app::kStagedSuffix) return;

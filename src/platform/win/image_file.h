@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include <windows.h>
+
 namespace ledg::win {
 
 struct ImageFileRange {
@@ -19,5 +21,10 @@ struct ImageFileRange {
 // The file range that holds bytes, when they lie whole in the raw data of one section of a
 // loaded module; nothing for bytes elsewhere (the heap, a section's zero-filled tail).
 std::optional<ImageFileRange> image_file_range(std::span<const std::byte> bytes);
+
+// Whether file (open for reading) still is the file that the module holding bytes was loaded
+// from, as far as its file header and section table tell: a program put in place under the same
+// name while this one runs differs in them. Leaves the file position anywhere.
+bool file_holds_image_of(HANDLE file, std::span<const std::byte> bytes);
 
 }  // namespace ledg::win
