@@ -86,6 +86,17 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
     }
 }
 
+Sha256Digest put_in_place(const Staging& file) {
+    const Sha256Digest digest = stage_files(std::span(&file, 1)).front();
+    if (!::MoveFileExW(file.staged.c_str(), file.target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD code = ::GetLastError();
+        ::DeleteFileW(file.staged.c_str());
+        throw_create_error(file.target, code);
+    }
+    return digest;
+}
+
 std::uint32_t read_pieces(const std::wstring& path,
                           const std::function<void(std::span<const std::byte>)>& take) {
     // Shared for writing too: a staged file is read back while its writer flushes it.

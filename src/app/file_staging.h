@@ -47,6 +47,11 @@ struct Staging {
 std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                                       const std::function<void(const std::wstring&)>& written = {});
 
+// Stages one file as stage_files does and renames it over its target: the target is the old
+// file or the new one, never a part. A failure raises the create error of the target after the
+// staged file was removed. Returns the SHA-256 of the file.
+Sha256Digest put_in_place(const Staging& file);
+
 // Reads a file to its end in pieces of a quarter MiB, giving each to take; the Win32 code of a
 // failed open or read, else 0.
 std::uint32_t read_pieces(const std::wstring& path,

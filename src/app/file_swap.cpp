@@ -41,14 +41,8 @@ void refuse_taken(const std::wstring& path) {
 // all.
 void write_journal(const std::wstring& folder, const Journal& journal) {
     const std::wstring path = folder + kJournalName;
-    const std::wstring temp = path + kStagedSuffix;
     const std::string text = format_journal(journal);
-    const Staging file{path, temp, std::as_bytes(std::span(text.data(), text.size()))};
-    stage_files(std::span(&file, 1));
-    if (const DWORD code = move(temp, path, true); code != ERROR_SUCCESS) {
-        ::DeleteFileW(temp.c_str());
-        throw_create_error(path, code);
-    }
+    put_in_place({path, path + kStagedSuffix, std::as_bytes(std::span(text.data(), text.size()))});
 }
 
 std::optional<Journal> read_journal(const std::wstring& path) {

@@ -53,18 +53,9 @@ FileFacts save_resource(const std::wstring& resource_name, const std::wstring& f
     // A file cut short by a full disk or a power cut must not stand in for the real one: the
     // bytes go to a temporary file beside the target (same volume, so the move is a rename),
     // are read back, and replace the target only once they are completely on disk.
-    const std::wstring staged = file_name + kStagedSuffix;
-    const Staging file{file_name, staged, data, recorded_sha256(resource_name)};
-    try {
-        const Sha256Digest digest = stage_files(std::span(&file, 1)).front();
-        if (!::MoveFileExW(staged.c_str(), file_name.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            throw_create_error(file_name, ::GetLastError());
-        return {data.size(), digest};
-    } catch (...) {
-        ::DeleteFileW(staged.c_str());
-        throw;
-    }
+    const Sha256Digest digest =
+        put_in_place({file_name, file_name + kStagedSuffix, data, recorded_sha256(resource_name)});
+    return {data.size(), digest};
 }
 
 }  // namespace ledg::app
