@@ -72,12 +72,6 @@ void open_for_indexes(TLgEDBTable& table, const std::wstring& session_name,
     }
 }
 
-edb::Session& session_named(const std::wstring& name) {
-    edb::Session* session = edb::find_session(name);
-    if (!session) throw edb::EDatabaseError(L"Session '" + name + L"' not found");
-    return *session;
-}
-
 }  // namespace
 
 bool same_index_fields(std::wstring_view reported, std::wstring_view listed) {
@@ -145,7 +139,7 @@ void check_table_indexes(const std::wstring& session_name, const std::wstring& d
         }
         // The DROP and the CREATE succeed together or not at all: a CREATE that fails (another
         // user's lock, a field the table lacks) leaves the old index in place.
-        edb::Transaction rebuild(session_named(session_name), database_name);
+        edb::Transaction rebuild(edb::session_named(session_name), database_name);
         exec_sql(session_name, database_name,
                  L"DROP INDEX " + entry->name + L" FROM " + table_name + L" NO BACKUP FILES");
         try {

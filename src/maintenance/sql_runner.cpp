@@ -15,12 +15,6 @@ namespace ledg::maintenance {
 
 namespace {
 
-edb::Session& session_named(const std::wstring& name) {
-    edb::Session* session = edb::find_session(name);
-    if (!session) throw edb::EDatabaseError(L"Session '" + name + L"' not found");
-    return *session;
-}
-
 // The catalogue database as the qualifier of a catalogue view: the server's (lower-case) name,
 // quoted, so that a name from an INI file or the folder box cannot change the statement.
 std::wstring catalogue_qualifier(const std::wstring& catalogue_database) {
@@ -61,7 +55,7 @@ bool run_sql(QuerySlot& slot, const std::wstring& session_name, const std::wstri
     slot = create_query(L"", L"");
     if (!database_name.empty()) slot->SetDatabaseName(database_name);
     slot->SetSessionName(session_name);
-    wait_for_session(session_named(session_name));
+    wait_for_session(edb::session_named(session_name));
     slot->SQL().clear();
     slot->SQL().push_back(statement);
     if (text::ascii_upper(statement.substr(0, 15)).find(L"SELECT ") != std::wstring::npos &&

@@ -61,11 +61,7 @@ void DataSet::SetDatabaseName(const std::wstring& value) {
     database_name_ = value;
 }
 
-Session& DataSet::session() const {
-    Session* s = find_session(session_name_);
-    if (!s) throw EDatabaseError(L"Session '" + session_name_ + L"' not found");
-    return *s;
-}
+Session& DataSet::session() const { return session_named(session_name_); }
 
 void DataSet::Open() {
     if (active_) return;
@@ -80,10 +76,7 @@ void DataSet::Close() {
 void DataSet::InternalOpen() {
     fields_.clear();
     ++fields_generation_;
-    page_.clear();
-    page_first_ = 1;
-    current_ = 0;
-    eof_ = bof_ = true;
+    forget_rows();
     active_ = true;
     rows_pending_ = true;
     if (reads_rows_when_needed()) return;
@@ -98,11 +91,22 @@ void DataSet::InternalOpen() {
 void DataSet::InternalClose() {
     active_ = false;
     rows_pending_ = false;
+    forget_rows();
+    if (cursor_) release_cursor(std::move(cursor_));
+}
+
+void DataSet::forget_rows() {
     page_.clear();
     page_first_ = 1;
     current_ = 0;
     eof_ = bof_ = true;
-    if (cursor_) release_cursor(std::move(cursor_));
+}
+
+// On the first row of the page that starts the dataset (no row: at both ends).
+void DataSet::at_first_row() {
+    current_ = page_.empty() ? 0 : 1;
+    bof_ = true;
+    eof_ = page_.empty();
 }
 
 void DataSet::InternalRefresh() {
@@ -120,9 +124,7 @@ void DataSet::read_first_rows() {
     cursor_ = open_cursor(std::move(cursor_), page);
     rows_pending_ = false;
     take_page(std::move(page));
-    current_ = page_.empty() ? 0 : 1;
-    bof_ = true;
-    eof_ = page_.empty();
+    at_first_row();
 }
 
 Cursor& DataSet::cursor() {
@@ -149,9 +151,7 @@ void DataSet::InternalFirst() {
     ensure_rows();
     if (!active_) return;
     if (page_first_ != 1) take_page(cursor().read(1, kPageRows));
-    current_ = page_.empty() ? 0 : 1;
-    bof_ = true;
-    eof_ = page_.empty();
+    at_first_row();
 }
 
 void DataSet::InternalLast() {

@@ -127,6 +127,8 @@ class DataSet {
   private:
     void take_page(Page page);
     void read_first_rows();
+    void forget_rows();
+    void at_first_row();
     bool in_page(long long row) const {
         return row >= page_first_ && row < page_first_ + static_cast<long long>(page_.size());
     }

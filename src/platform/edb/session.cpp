@@ -78,6 +78,12 @@ Session* find_session(const std::wstring& session_name) {
     return it == sessions().end() ? nullptr : it->second;
 }
 
+Session& session_named(const std::wstring& session_name) {
+    Session* session = find_session(session_name);
+    if (!session) throw EDatabaseError(L"Session '" + session_name + L"' not found");
+    return *session;
+}
+
 void Session::check_closed() const {
     if (connected_) throw EDatabaseError(L"Cannot perform this operation on an open session");
 }

@@ -134,7 +134,6 @@ class Session {
     void connected_for(const std::wstring& database);
     std::wstring connection_string(const std::wstring& database) const;
     std::unique_ptr<odbc::Connection> connect(const std::wstring& database);
-    odbc::Deadline deadline(RequestKind kind);
 
     std::wstring session_name_;
     SessionType session_type_ = SessionType::Remote;
@@ -164,5 +163,7 @@ class Session {
 // The living session of that name (case does not matter), or nullptr. Sessions enter this
 // list when they are made and leave it when destroyed: components name their session.
 Session* find_session(const std::wstring& session_name);
+// The living session of that name; raises EDatabaseError "Session '<name>' not found" when none.
+Session& session_named(const std::wstring& session_name);
 
 }  // namespace ledg::edb

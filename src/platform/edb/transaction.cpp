@@ -24,10 +24,6 @@ Transaction::~Transaction() {
     }
 }
 
-std::vector<odbc::ResultSet> Transaction::request(const std::wstring& sql, RequestKind kind) {
-    return session_.request(database_, sql, kind);
-}
-
 std::vector<odbc::ResultSet> Transaction::read_and_roll_back(const std::wstring& sql,
                                                              RequestKind kind) {
     auto results = session_.request(database_, sql + L";ROLLBACK", kind);

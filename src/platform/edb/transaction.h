@@ -21,9 +21,6 @@ class Transaction {
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    // Statements as one request inside the transaction; every result set.
-    std::vector<odbc::ResultSet> request(const std::wstring& sql,
-                                         RequestKind kind = RequestKind::Ordinary);
     // The last statements of a transaction that only reads: it rolls back in the same request.
     std::vector<odbc::ResultSet> read_and_roll_back(const std::wstring& sql,
                                                     RequestKind kind = RequestKind::Ordinary);
