@@ -74,31 +74,23 @@ void restart_program() {
     ::CloseHandle(pi.hProcess);
 }
 
-}  // namespace
-
-ReportChoice show_error_report(std::exception_ptr error, gui::Application* app) {
-    auto form = std::make_unique<ReportForm>(nullptr, app ? app->title() : std::wstring(), error);
+// Shows the report modally and carries out the choice: Continue returns, Restart starts the
+// program again with the same command line and ends this one, Close ends the program.
+ReportChoice show_error_report(std::exception_ptr error, gui::Application& app) {
+    auto form = std::make_unique<ReportForm>(nullptr, app.title(), error);
     form->show_modal();
     const ReportChoice choice = form->choice();
     form.reset();
     if (choice == ReportChoice::Restart) restart_program();
-    if (choice != ReportChoice::Continue) {
-        if (app)
-            app->terminate_from_error_report();
-        else
-            ::PostQuitMessage(1);
-    }
+    if (choice != ReportChoice::Continue) app.terminate_from_error_report();
     return choice;
 }
 
+}  // namespace
+
 void report_error(gui::Application& app, std::exception_ptr error) {
     const std::wstring text = describe_error(error);
-    if (app.unattended()) {
-        app.message_answered(text, L"Bezárás");
-        app.terminate_from_error_report();
-        return;
-    }
-    const ReportChoice choice = show_error_report(error, &app);
+    const ReportChoice choice = show_error_report(error, app);
     app.message_answered(text, choice == ReportChoice::Continue  ? L"Folytatás"
                                : choice == ReportChoice::Restart ? L"Újraindítás"
                                                                  : L"Bezárás");

@@ -13,13 +13,9 @@ namespace ledg::crash {
 // What the operator chose in the report.
 enum class ReportChoice { Continue, Restart, Close };
 
-// Shows the report modally and carries out the choice: Continue returns, Restart starts the
-// program again with the same command line and ends this one, Close ends the program.
-ReportChoice show_error_report(std::exception_ptr error, gui::Application* app);
-
-// The application's error handler (its on_exception): shows the report and tells the
-// application's on_message the error and the choice. An unattended application gets no window:
-// the error is answered with closing the program at once.
+// The application's error handler (its on_exception): shows the report, from which the operator
+// continues, restarts the program with the same command line or closes it, and tells the
+// application's on_message the error and the choice.
 void report_error(gui::Application& app, std::exception_ptr error);
 
 }  // namespace ledg::crash

@@ -40,6 +40,12 @@ void Application::report_exception(std::exception_ptr error) noexcept {
 }
 
 void Application::show_exception(std::exception_ptr error) {
+    const std::wstring text = describe_error(error);
+    if (unattended_) {
+        message_answered(text, L"Bezárás");
+        terminate_from_error_report();
+        return;
+    }
     // An error while the handler reports another one is shown plainly instead of stacking
     // reports; so is every error when the program has set no handler.
     if (on_exception && reporting_ == 0) {
@@ -49,12 +55,6 @@ void Application::show_exception(std::exception_ptr error) {
             ~Leave() { --n; }
         } leave{reporting_};
         on_exception(error);
-        return;
-    }
-    const std::wstring text = describe_error(error);
-    if (unattended_) {
-        message_answered(text, L"Bezárás");
-        terminate_from_error_report();
         return;
     }
     ::MessageBoxW(nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);

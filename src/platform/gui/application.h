@@ -57,8 +57,8 @@ class Application : public Component {
     void set_screen_cursor(Cursor cursor);
 
     // The error handler: the program sets the error report here. An error raised while the
-    // handler runs, and every error when none is set, is shown in a plain message box (in an
-    // unattended run: answered with closing the program).
+    // handler runs, and every error when none is set, is shown in a plain message box. An
+    // unattended run calls no handler: every error is answered with closing the program.
     std::function<void(std::exception_ptr)> on_exception;
 
     // Unattended runs: no message waits for a person; each is answered at once with its
