@@ -7,10 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
 build="${LEDG_BUILD_DIR:-$root/build}/x86_64"
-# The database server first, as in the test run.
-source "$root/scripts/pg-env.sh"
-trap 'ledg_pg_stop' EXIT
-source "$root/scripts/wine-env.sh"
+source "$root/scripts/run-env.sh"
 statements=$(mktemp /tmp/ledg-bench-sql.XXXXXX)
 empty=$(mktemp /tmp/ledg-bench-empty.XXXXXX)
 trap 'rm -f "$statements" "$empty"; ledg_env_stop; ledg_pg_stop' EXIT

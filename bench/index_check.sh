@@ -18,11 +18,7 @@ rows=${LEDG_BENCH_ROWS:-10000}
 big=${LEDG_BENCH_BIG:-1000000}
 runs=${LEDG_BENCH_RUNS:-3}
 
-# The database server first, as in the test run.
-source "$root/scripts/pg-env.sh"
-trap 'ledg_pg_stop' EXIT
-source "$root/scripts/wine-env.sh"
-trap 'ledg_env_stop; ledg_pg_stop' EXIT
+source "$root/scripts/run-env.sh"
 chmod 755 "$LEDG_PG_DIR"
 log="$LEDG_PG_DIR/server.log"
 mem=$(mktemp /tmp/ledg-bench-mem.XXXXXX)

@@ -7,10 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
 build="${LEDG_BUILD_DIR:-$root/build}/x86_64"
-source "$root/scripts/pg-env.sh"
-trap 'ledg_pg_stop' EXIT
-source "$root/scripts/wine-env.sh"
-trap 'ledg_env_stop; ledg_pg_stop' EXIT
+source "$root/scripts/run-env.sh"
 source "$root/scripts/sample-install.sh"
 ledg_sample_database "$build"
 times=()

@@ -11,11 +11,7 @@ bash "$root/scripts/setup.sh"
 LEDG_ONLY_X64=1 bash "$root/scripts/build.sh"
 build="${LEDG_BUILD_DIR:-$root/build}/x86_64"
 
-# The database server first, as in the test run.
-source "$root/scripts/pg-env.sh"
-trap 'ledg_pg_stop' EXIT
-source "$root/scripts/wine-env.sh"
-trap 'ledg_env_stop; ledg_pg_stop' EXIT
+source "$root/scripts/run-env.sh"
 
 PGPASSWORD=$LEDG_PG_PASSWORD python3 "$root/tools/make_demo_db.py" --host "$LEDG_PG_HOST" \
   --port "$LEDG_PG_PORT" --user "$LEDG_PG_USER" --year 2015 --rows "${LEDG_DEMO_ROWS:-1000}" \

@@ -8,11 +8,7 @@ bash "$root/scripts/setup.sh"
 LEDG_ONLY_X64=1 LEDG_TARGET=javit bash "$root/scripts/build.sh"
 build="${LEDG_BUILD_DIR:-$root/build}/x86_64"
 
-# The database server first, as in the test run.
-source "$root/scripts/pg-env.sh"
-trap 'ledg_pg_stop' EXIT
-source "$root/scripts/wine-env.sh"
-trap 'ledg_env_stop; ledg_pg_stop' EXIT
+source "$root/scripts/run-env.sh"
 wine=/usr/lib/wine/wine64
 c="$WINEPREFIX/drive_c"
 

@@ -7,12 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/check-sources.sh"
 "$root/scripts/build.sh"
-# The database server first: started after Wine's, it made the first Wine test of the run
-# end only when the others had (seen every time, cause not found).
-source "$root/scripts/pg-env.sh"
-trap 'ledg_pg_stop' EXIT
-source "$root/scripts/wine-env.sh"
-trap 'ledg_env_stop; ledg_pg_stop' EXIT
+source "$root/scripts/run-env.sh"
 cd "$root/build/x86_64"
 # One retry in the whole run, for Wine's start-up only: scripts/wine-run.sh asks once more for
 # a test program's list of cases when Wine ends the listing without a word. No test is run
