@@ -21,9 +21,14 @@ bool exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-DWORD move(const std::wstring& from, const std::wstring& to, bool replace) {
+// A rename, waited for while another program holds either name (named: the target's name, the
+// one the operator knows).
+DWORD move(const std::wstring& from, const std::wstring& to, bool replace,
+           const std::wstring& named, SwapEvents* events) {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    return ::MoveFileExW(from.c_str(), to.c_str(), flags) ? ERROR_SUCCESS : ::GetLastError();
+    return win::retry_while_held(
+        [&] { return win::result_of(::MoveFileExW(from.c_str(), to.c_str(), flags)); }, named,
+        events);
 }
 
 // The names of one file of the replacement.
@@ -39,15 +44,22 @@ void refuse_taken(const std::wstring& path) {
 
 // Written under a temporary name, flushed and then renamed: a journal is there whole or not at
 // all.
-void write_journal(const std::wstring& folder, const Journal& journal) {
+void write_journal(const std::wstring& folder, const Journal& journal, SwapEvents* events) {
     const std::wstring path = folder + kJournalName;
     const std::string text = format_journal(journal);
-    put_in_place({path, path + kStagedSuffix, std::as_bytes(std::span(text.data(), text.size()))});
+    put_in_place({path, path + kStagedSuffix, std::as_bytes(std::span(text.data(), text.size()))},
+                 events);
 }
 
-std::optional<Journal> read_journal(const std::wstring& path) {
-    win::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
+std::optional<Journal> read_journal(const std::wstring& path, SwapEvents* events) {
+    win::UniqueFile file;
+    win::retry_while_held(
+        [&] {
+            file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+            return file ? ERROR_SUCCESS : ::GetLastError();
+        },
+        path, events);
     if (!file) return std::nullopt;
     std::string text(kJournalLimit, '\0');
     DWORD got = 0;
@@ -80,61 +92,75 @@ bool swap_under_way(const std::wstring& folder, const Journal& journal) {
     return false;
 }
 
-bool roll_forward(const std::wstring& folder, const Journal& journal) {
+bool roll_forward(const std::wstring& folder, const Journal& journal, SwapEvents* events) {
     for (const auto& e : journal.entries) {
         const Names n(folder, e.name);
         if (!win::file_exists(n.staged)) continue;  // already in place
         if (win::file_exists(n.target) && !exists(n.side) &&
-            move(n.target, n.side, false) != ERROR_SUCCESS)
+            move(n.target, n.side, false, n.target, events) != ERROR_SUCCESS)
             return false;
-        if (move(n.staged, n.target, true) != ERROR_SUCCESS) return false;
+        if (move(n.staged, n.target, true, n.target, events) != ERROR_SUCCESS) return false;
     }
     return true;
+}
+
+// Removes a side copy, temporary file or journal of ours; one still held when its wait ran out
+// is told as left behind.
+bool remove_ours(const std::wstring& path, SwapEvents* events) {
+    const DWORD code = win::retry_while_held(
+        [&] { return win::result_of(win::delete_file(path)); }, path, events);
+    if (code == ERROR_SUCCESS) {
+        if (events) events->removed(path);
+        return true;
+    }
+    if (events && win::is_hold(code, path)) events->left(path);
+    return false;
 }
 
 // The replacement is complete: the journal goes first, then the old files kept aside. A side
 // copy that cannot go now (a program started from it meanwhile) is removed by a later start.
 void finish(const std::wstring& folder, const Journal& journal, SwapEvents* events) {
-    const auto remove = [events](const std::wstring& path) {
-        if (win::delete_file(path) && events) events->removed(path);
-    };
-    remove(folder + kJournalName);
+    remove_ours(folder + kJournalName, events);
     for (const auto& e : journal.entries)
-        if (win::file_exists(Names(folder, e.name).side)) remove(Names(folder, e.name).side);
+        if (win::file_exists(Names(folder, e.name).side))
+            remove_ours(Names(folder, e.name).side, events);
 }
 
 // Puts every old file back from what is on disk. swap_started: files may have been swapped, so a
 // new file that had no old one is removed too. False when a file could not be handled now.
-bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_started) {
+bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_started,
+               SwapEvents* events) {
     bool whole = true;
     for (auto e = journal.entries.rbegin(); e != journal.entries.rend(); ++e) {
         const Names n(folder, e->name);
         if (win::file_exists(n.side))
-            whole = move(n.side, n.target, true) == ERROR_SUCCESS && whole;
+            whole = move(n.side, n.target, true, n.target, events) == ERROR_SUCCESS && whole;
         else if (swap_started && !e->had_old && !win::file_exists(n.staged) &&
                  win::file_exists(n.target))
-            whole = win::delete_file(n.target) && whole;
+            whole = remove_file(n.target, events) && whole;
     }
+    // A temporary file still held is no part of either version: the old files are all back,
+    // and it goes at the end of the run or at the next start.
     for (const auto& e : journal.entries) {
         const Names n(folder, e.name);
-        if (win::file_exists(n.staged)) whole = win::delete_file(n.staged) && whole;
+        if (win::file_exists(n.staged)) remove_ours(n.staged, events);
     }
     return whole;
 }
 
 // The journal is marked first, so that a start after a kill goes on undoing; it goes once every
 // old file is back, and stays for the next start otherwise.
-bool undo(const std::wstring& folder, Journal journal, bool swap_started) {
+bool undo(const std::wstring& folder, Journal journal, bool swap_started, SwapEvents* events) {
     if (swap_started) {
         journal.state = Journal::State::RollBack;
         try {
-            write_journal(folder, journal);
+            write_journal(folder, journal, events);
         } catch (const PayloadError&) {
             // The commit journal stays; a later start then finishes the replacement instead.
         }
     }
-    if (!roll_back(folder, journal, swap_started)) return false;
-    if (swap_started) win::delete_file(folder + kJournalName);
+    if (!roll_back(folder, journal, swap_started, events)) return false;
+    if (swap_started) remove_ours(folder + kJournalName, events);
     return true;
 }
 
@@ -143,13 +169,13 @@ bool undo(const std::wstring& folder, Journal journal, bool swap_started) {
 void replace_files(const std::wstring& folder, std::span<const NewFile> files, SwapEvents* events) {
     std::vector<std::wstring> names;
     for (const auto& f : files) names.push_back(f.name);
-    recover_folder(folder, names);
+    recover_folder(folder, names, events);
 
     // Nothing is touched unless every old file can go and every name the swap needs is free.
     Journal journal;
     for (const auto& f : files) {
         const Names n(folder, f.name);
-        check_replaceable(n.target);
+        check_replaceable(n.target, events);
         refuse_taken(n.staged);
         refuse_taken(n.side);
         journal.entries.push_back({f.name, win::file_exists(n.target), f.bytes.size(), {}});
@@ -163,26 +189,30 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
             const Names n(folder, f.name);
             staging.push_back({n.target, n.staged, f.bytes, f.sha256});
         }
-        const auto digests = stage_files(staging, [events](const std::wstring& staged) {
-            if (events) events->staged(staged);
-        });
+        const auto digests = stage_files(
+            staging,
+            [events](const std::wstring& staged) {
+                if (events) events->staged(staged);
+            },
+            events);
         for (std::size_t i = 0; i < files.size(); ++i) journal.entries[i].sha256 = digests[i];
-        write_journal(folder, journal);
+        write_journal(folder, journal, events);
         swap_started = true;
         if (events) events->swapping(folder);
         for (const auto& e : journal.entries) {
             const Names n(folder, e.name);
             const auto move_or_raise = [&](const std::wstring& from, const std::wstring& to,
                                            bool replace) {
-                if (const DWORD code = move(from, to, replace); code != ERROR_SUCCESS)
-                    throw_create_error(n.target, code);
+                if (const DWORD code = move(from, to, replace, n.target, events);
+                    code != ERROR_SUCCESS)
+                    throw_failure(n.target, code, n.target);
                 if (events) events->moved(from, to);
             };
             if (e.had_old) move_or_raise(n.target, n.side, false);
             move_or_raise(n.staged, n.target, true);
         }
     } catch (...) {
-        undo(folder, journal, swap_started);
+        undo(folder, journal, swap_started, events);
         throw;
     }
     finish(folder, journal, events);
@@ -190,26 +220,29 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
         for (const auto& e : journal.entries) events->replaced(folder + e.name, e.size, e.sha256);
 }
 
-Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names) {
+Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names,
+                        SwapEvents* events) {
     const std::wstring journal_path = folder + kJournalName;
-    win::delete_file(journal_path + kStagedSuffix);  // a journal that never got its name
+    // A journal that never got its name.
+    if (win::file_exists(journal_path + kStagedSuffix))
+        remove_ours(journal_path + kStagedSuffix, events);
 
     if (!win::file_exists(journal_path)) {
         // No replacement was under way: staged files are leftovers, and a side copy is either
         // superseded by its file or the only copy left.
         for (const auto& name : names) {
             const Names n(folder, name);
-            win::delete_file(n.staged);
+            if (win::file_exists(n.staged)) remove_ours(n.staged, events);
             if (!win::file_exists(n.side)) continue;
             if (win::file_exists(n.target))
-                win::delete_file(n.side);
+                remove_ours(n.side, events);
             else
-                move(n.side, n.target, false);
+                move(n.side, n.target, false, n.target, events);
         }
         return Recovery::Nothing;
     }
 
-    auto journal = read_journal(journal_path);
+    auto journal = read_journal(journal_path, events);
     if (!journal) {
         // Not a journal this program can read: the safe way back is every side copy restored.
         journal.emplace();
@@ -219,11 +252,11 @@ Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring
     // Before the first file moved, the old files are all still in place: undoing costs nothing
     // and keeps the program the shop had. Once one has moved, the checked new files go in.
     if (journal->state == Journal::State::Commit && swap_under_way(folder, *journal) &&
-        new_files_ready(folder, *journal) && roll_forward(folder, *journal)) {
-        finish(folder, *journal, nullptr);
+        new_files_ready(folder, *journal) && roll_forward(folder, *journal, events)) {
+        finish(folder, *journal, events);
         return Recovery::Completed;
     }
-    return undo(folder, *journal, true) ? Recovery::RolledBack : Recovery::Unfinished;
+    return undo(folder, *journal, true, events) ? Recovery::RolledBack : Recovery::Unfinished;
 }
 
 }  // namespace ledg::app

@@ -11,8 +11,10 @@
 #include "app/folder_cleanup.h"
 #include "app/folder_lock.h"
 #include "app/payload.h"
+#include "app/payload_error.h"
 #include "app/program_files.h"
 #include "app/update_log.h"
+#include "app/update_progress.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
 #include "platform/checked.h"
@@ -42,9 +44,19 @@ constexpr wchar_t kBusy[] =
     L"A program mappáját most egy másik frissítés módosítja !\r(Egy másik javit.exe fut erre a "
     L"mappára.)\r\rKérem próbálja újra, ha az befejeződött.\r\rMappa: ";
 
+constexpr wchar_t kHeld[] =
+    L"A frissítés nem sikerült, mert egy fájlt egy másik program használja !\r(Például "
+    L"víruskereső, mentő- vagy szinkronizáló program, megnyitott súgó.)\r\rKérem próbálja "
+    L"újra, ha az a program befejezte.\r\rFájl: ";
+
 std::wstring written_event(const std::wstring& path, const FileFacts& facts) {
-    return L"írva: " + path + L" (" + std::to_wstring(facts.size) + L" bájt, SHA-256 " +
-           win::from_utf8(to_hex(facts.sha256)) + L")";
+    return app::written_event(path, facts.size, facts.sha256);
+}
+
+// Deletes a file that may or may not be there; true when it was there and is gone.
+bool remove_if_there(const std::wstring& path, win::HoldEvents* events) {
+    return win::retry_while_held([&] { return win::result_of(win::delete_file(path)); }, path,
+                                 events) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -59,6 +71,7 @@ void TAbl_konv::start() {
     // The copying blocks the window: the first mark must be on screen before it starts.
     repaint();
 
+    UpdateProgress progress = update_progress();
     const bool network = install::make_folder(s.network_dir, false);
     const std::wstring& target = network ? s.network_dir : s.program_dir;
 
@@ -72,7 +85,9 @@ void TAbl_konv::start() {
     // A program that cannot be replaced (running, held open, read-only) is found before
     // anything of the folder is touched. Windows lets a running program be renamed, so the test
     // is the open that Windows refuses to a running program, not a rename.
-    if (win::file_exists(target + L"ledgprg.exe") && !can_replace(target + L"ledgprg.exe")) {
+    // A scanner's hold of a moment is waited out first.
+    if (win::file_exists(target + L"ledgprg.exe") &&
+        !can_replace(target + L"ledgprg.exe", &progress)) {
         ui::show_info(network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir);
         Jelol_torol();
         return;
@@ -84,34 +99,45 @@ void TAbl_konv::start() {
         const wchar_t* resource = network ? f.network_resource : f.local_resource;
         files.push_back({f.target, resource_data(resource), recorded_sha256(resource)});
     }
-    struct Written : SwapEvents {
-        const TAbl_konv& window;
-        explicit Written(const TAbl_konv& w) : window(w) {}
-        void replaced(const std::wstring& path, std::uint64_t size,
-                      const Sha256Digest& sha256) override {
-            window.log(written_event(path, {size, sha256}));
-        }
-    } written(*this);
-    replace_files(target, files, &written);
+    try {
+        replace_files(target, files, &progress);
+    } catch (const FileHeldError& e) {
+        // Waited out as long as a person waits: what holds the file does not let go. The old
+        // program is in place again; this is no fault of the update.
+        ui::show_info(kHeld + e.held());
+        Jelol_torol();
+        return;
+    }
 
-    remove_obsolete_library();
-    remove_ereport_files();
+    remove_obsolete_library(progress);
+    remove_ereport_files(progress);
     Jelol();
-    install_packages();
+    install_packages(progress);
     Jelol();
 
     if (!silent) ui::show_info(L"Verzió frissítés sikeresen megtörtént !");
     Temptorol(s.program_dir);
+    // A side copy or temporary file that a hold kept is tried once more; what is still held
+    // goes at the next start.
+    if (progress.leftovers()) {
+        std::vector<std::wstring> names;
+        for (const auto& f : kProgramFiles) names.emplace_back(f.target);
+        recover_folder(target, names, &progress);
+    }
     update_completed_ = true;
     close();
 }
 
+UpdateProgress TAbl_konv::update_progress() {
+    return UpdateProgress(JvInstallLabel1, *this, [this](const std::wstring& e) { log(e); });
+}
+
 // Leftovers of older versions: their removal never stops the update.
-void TAbl_konv::remove_obsolete_library() {
+void TAbl_konv::remove_obsolete_library(win::HoldEvents& events) {
     const auto& s = install::settings();
-    const auto remove = [this](const std::wstring& path) {
+    const auto remove = [this, &events](const std::wstring& path) {
         try {
-            if (win::delete_file(path)) log(L"törölve: " + path);
+            if (remove_if_there(path, &events)) log(L"törölve: " + path);
         } catch (...) {
         }
     };
@@ -122,11 +148,11 @@ void TAbl_konv::remove_obsolete_library() {
     remove(s.program_dir + kObsoleteLibrary);
 }
 
-void TAbl_konv::remove_ereport_files() {
+void TAbl_konv::remove_ereport_files(win::HoldEvents& events) {
     const std::wstring& folder = install::settings().helper_dir;
     for (const wchar_t* name : kEreportFiles) {
         try {
-            if (win::delete_file(folder + name)) log(L"törölve: " + folder + name);
+            if (remove_if_there(folder + name, &events)) log(L"törölve: " + folder + name);
         } catch (...) {
             // Obsolete e-reporting files: whatever is left stays.
         }
@@ -134,16 +160,17 @@ void TAbl_konv::remove_ereport_files() {
 }
 
 // The TB packages, one by one; a failure is told and the update goes on.
-void TAbl_konv::install_packages() {
+void TAbl_konv::install_packages(win::HoldEvents& events) {
     const auto& s = install::settings();
     std::wstring writing;
     try {
         Jelol();
         const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
         writing = log_dir + ui::upper_case_hungarian(L"gyse" + s.current_year + L".ZIP");
-        log(written_event(writing, save_resource(L"gyse" + s.current_year + L"zip", writing)));
+        log(written_event(writing,
+                          save_resource(L"gyse" + s.current_year + L"zip", writing, &events)));
         writing = log_dir + ui::upper_case_hungarian(L"tcsop.ZIP");
-        log(written_event(writing, save_resource(L"tcsopzip", writing)));
+        log(written_event(writing, save_resource(L"tcsopzip", writing, &events)));
     } catch (const std::exception&) {
         packages_failed_ = true;
         ui::show_info(L"Hiba történt a TB állományok telepítése során.\r" + writing);
@@ -177,7 +204,9 @@ void TAbl_konv::Jelol_torol() {
 
 void TAbl_konv::Temptorol(const std::wstring& hol) {
     install::make_folder(hol + L"temp", true);
-    clean_folder(hol + L"temp", [this](const std::wstring& path) { log(L"törölve: " + path); });
+    UpdateProgress progress = update_progress();
+    clean_folder(
+        hol + L"temp", [this](const std::wstring& path) { log(L"törölve: " + path); }, &progress);
 }
 
 }  // namespace ledg::app

@@ -6,6 +6,7 @@
 #include "app/U_conv.h"
 #include "app/program_files.h"
 #include "app/update_log.h"
+#include "app/update_progress.h"
 #include "install/U_Data.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
@@ -39,8 +40,10 @@ std::wstring network_base_folder(const std::wstring& indit_folder, const std::ws
 
 }  // namespace
 
-void TAbl_konv::recover(const std::wstring& folder) const {
-    const auto result = recover_interrupted_update(folder);
+void TAbl_konv::recover(const std::wstring& folder) {
+    // Leftovers that a hold kept at the last run are removed here, with a line of the log each.
+    UpdateProgress progress = update_progress();
+    const auto result = recover_interrupted_update(folder, &progress);
     if (!result)
         log(L"a mappát most egy másik frissítés módosítja, helyreállítás nélkül: " + folder);
     else if (*result == Recovery::Completed)
