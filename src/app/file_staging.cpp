@@ -100,9 +100,9 @@ Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events) {
     const Sha256Digest digest = stage_files(std::span(&file, 1), {}, events).front();
     const DWORD code = win::retry_while_held(
         [&] {
-            return win::result_of(::MoveFileExW(file.staged.c_str(), file.target.c_str(),
-                                                MOVEFILE_REPLACE_EXISTING |
-                                                    MOVEFILE_WRITE_THROUGH));
+            return win::result_of(
+                ::MoveFileExW(file.staged.c_str(), file.target.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
         },
         file.target, events);
     if (code != ERROR_SUCCESS) {
@@ -125,9 +125,8 @@ std::uint32_t read_pieces(const std::wstring& path,
     win::SilentHoldWait wait(hold_budget);
     const DWORD opened = win::retry_while_held(
         [&] {
-            file.reset(::CreateFileW(path.c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+            file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
             return file ? ERROR_SUCCESS : ::GetLastError();
         },
         path, &wait);

@@ -107,8 +107,8 @@ bool roll_forward(const std::wstring& folder, const Journal& journal, SwapEvents
 // Removes a side copy, temporary file or journal of ours; one still held when its wait ran out
 // is told as left behind.
 bool remove_ours(const std::wstring& path, SwapEvents* events) {
-    const DWORD code = win::retry_while_held(
-        [&] { return win::result_of(win::delete_file(path)); }, path, events);
+    const DWORD code =
+        win::retry_while_held([&] { return win::result_of(win::delete_file(path)); }, path, events);
     if (code == ERROR_SUCCESS) {
         if (events) events->removed(path);
         return true;

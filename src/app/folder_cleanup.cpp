@@ -47,8 +47,8 @@ bool clean_folder(const std::wstring& folder,
             ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
         }
         const bool deleted =
-            win::retry_while_held([&] { return win::result_of(::DeleteFileW(path.c_str())); },
-                                  path, events) == ERROR_SUCCESS;
+            win::retry_while_held([&] { return win::result_of(::DeleteFileW(path.c_str())); }, path,
+                                  events) == ERROR_SUCCESS;
         if (deleted && removed) removed(path);
         result = deleted && result;
     } while (::FindNextFileW(search.get(), &entry));

@@ -54,9 +54,8 @@ FileFacts save_resource(const std::wstring& resource_name, const std::wstring& f
     // A file cut short by a full disk or a power cut must not stand in for the real one: the
     // bytes go to a temporary file beside the target (same volume, so the move is a rename),
     // are read back, and replace the target only once they are completely on disk.
-    const Sha256Digest digest =
-        put_in_place({file_name, file_name + kStagedSuffix, data, recorded_sha256(resource_name)},
-                     events);
+    const Sha256Digest digest = put_in_place(
+        {file_name, file_name + kStagedSuffix, data, recorded_sha256(resource_name)}, events);
     return {data.size(), digest};
 }
 

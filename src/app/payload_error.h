@@ -37,7 +37,8 @@ class PayloadError : public std::runtime_error {
 class FileHeldError : public PayloadError {
   public:
     FileHeldError(DWORD code, const std::wstring& target, std::wstring held)
-        : PayloadError(code, L"Cannot create file \"" + target + L"\". " + win::system_message(code)),
+        : PayloadError(code,
+                       L"Cannot create file \"" + target + L"\". " + win::system_message(code)),
           held_(std::move(held)) {}
     // The file that was held.
     const std::wstring& held() const { return held_; }

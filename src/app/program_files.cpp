@@ -6,8 +6,7 @@
 
 namespace ledg::app {
 
-std::optional<Recovery> recover_interrupted_update(const std::wstring& folder,
-                                                   SwapEvents* events) {
+std::optional<Recovery> recover_interrupted_update(const std::wstring& folder, SwapEvents* events) {
     const FolderLock lock(folder);
     if (lock.busy()) return std::nullopt;
     std::vector<std::wstring> names;

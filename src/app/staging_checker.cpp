@@ -23,14 +23,17 @@ void compare(const Staging& f, std::chrono::milliseconds hold_budget) {
     std::size_t at = 0;
     bool same = true;
     Sha256 hash;
-    const DWORD code = read_pieces(f.staged, [&](std::span<const std::byte> piece) {
-        if (f.sha256)
-            hash.update(piece);
-        else
-            same = same && piece.size() <= f.bytes.size() - at &&
-                   std::memcmp(piece.data(), f.bytes.data() + at, piece.size()) == 0;
-        at += piece.size();
-    }, hold_budget);
+    const DWORD code = read_pieces(
+        f.staged,
+        [&](std::span<const std::byte> piece) {
+            if (f.sha256)
+                hash.update(piece);
+            else
+                same = same && piece.size() <= f.bytes.size() - at &&
+                       std::memcmp(piece.data(), f.bytes.data() + at, piece.size()) == 0;
+            at += piece.size();
+        },
+        hold_budget);
     if (code != ERROR_SUCCESS) throw_create_error(f.target, code);
     if (!same || at != f.bytes.size() || (f.sha256 && hash.finish() != *f.sha256))
         throw_create_error(f.target, ERROR_FILE_CORRUPT);

@@ -12,8 +12,10 @@
 
 #include "app/file_staging.h"
 #include "app/program_files.h"
+#include "app/swap_journal.h"
 #include "e2e/updater_fixture.h"
 #include "platform/win/file_holds.h"
+#include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 #include "support/hold_helper.h"
 
@@ -43,32 +45,44 @@ class HeldFiles : public SilentUpdate {
             EXPECT_EQ(facts->size != 3, updated) << win::to_utf8(f.target);
         }
         // Last year's TB package stays with the old program; the new ones come with the new.
-        EXPECT_EQ(folder_entries(temp / L"LOG"),
-                  updated ? std::vector<std::wstring>{L"GYSE2026.ZIP", L"TCSOP.ZIP"}
-                          : std::vector<std::wstring>{L"TCSOP.ZIP"});
+        const std::vector<std::wstring> packages =
+            updated ? std::vector<std::wstring>{L"GYSE2026.ZIP", L"TCSOP.ZIP"}
+                    : std::vector<std::wstring>{L"TCSOP.ZIP"};
+        EXPECT_EQ(folder_entries(temp / L"LOG"), packages);
     }
 };
 
 // Holds of a moment, each before or during the update: every one ends with the new program.
 TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
     const std::wstring folder = temp / L"LEDGPRG\\2026", log = temp / L"LOG";
+    // waited: the file whose wait the log must show (a scanner's holds fall where they may).
     const struct {
         const char* what;
         std::function<HoldHelper()> start;
+        std::wstring waited;
     } cases[] = {
         {"a scanner holding each new file 300 ms",
-         [&] { return HoldHelper::scanner({folder, log}, 300ms); }},
+         [&] {
+             return HoldHelper::scanner({folder, log}, 300ms);
+         },
+         L""},
         {"a scanner holding each new file 1 s",
-         [&] { return HoldHelper::scanner({folder, log}, 1000ms); }},
+         [&] {
+             return HoldHelper::scanner({folder, log}, 1000ms);
+         },
+         L""},
         {"ini.txt held 3 s from before the start",
-         [&] { return HoldHelper::holder(prg + L"ini.txt", 3000ms); }},
-        {"TCSOP.ZIP held 2 s from before the start",
-         [&] { return HoldHelper::holder(log + L"\\TCSOP.ZIP", 2000ms); }},
+         [&] { return HoldHelper::holder(prg + L"ini.txt", 3000ms); }, prg + L"ini.txt"},
+        // From the swap on: the start of the program alone may take two seconds here.
+        {"TCSOP.ZIP held 2 s from the swap of the program files on",
+         [&] { return HoldHelper::holder(log + L"\\TCSOP.ZIP", 2000ms, prg + app::kJournalName); },
+         temp / L"DATA\\..\\LOG\\TCSOP.ZIP"},
         {"uzem.chm held 2 s from the moment its new copy is written",
          [&] {
              return HoldHelper::holder(prg + L"uzem.chm", 2000ms,
                                        prg + L"uzem.chm" + app::kStagedSuffix);
-         }},
+         },
+         prg + L"uzem.chm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,6 +98,11 @@ TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
         expect_program(true);
         EXPECT_EQ(read_all(temp / L"LOG\\TCSOP.ZIP").size(), 51350u);
         EXPECT_EQ(lines.back(), L"vége, kilépési kód 0");
+        if (!c.waited.empty()) {
+            EXPECT_TRUE(has(lines, L"várakozás: " + c.waited + L" (egy másik program használta), "))
+                << all(lines);
+            EXPECT_TRUE(has(lines, L" ms, felszabadult")) << all(lines);
+        }
     }
 }
 
@@ -100,25 +119,27 @@ TEST_F(HeldFiles, AHoldThatDoesNotEndIsNamedAndKeepsTheOldProgram) {
             HoldHelper viewer = HoldHelper::holder(
                 prg + L"uzem.chm", 0ms, during_swap ? prg + L"uzem.chm" + app::kStagedSuffix : L"");
             std::optional<HoldHelper> scanner;
-            if (during_swap)
-                scanner = HoldHelper::holder(side, win::kHoldBudget + 2s, side);
+            if (during_swap) scanner = HoldHelper::holder(side, win::kHoldBudget + 2s, side);
             r = run(L"/verysilent");
         }
         const auto lines = log_of(r);
         EXPECT_EQ(r.exit_code, 1u) << all(lines);
         EXPECT_TRUE(r.messages.empty());
         EXPECT_FALSE(has(lines, L"Bezárás")) << all(lines);
-        EXPECT_TRUE(has(lines, L"üzenet: A frissítés nem sikerült, mert egy fájlt egy másik "
-                               L"program használja !"))
+        EXPECT_TRUE(has(lines,
+                        L"üzenet: A frissítés nem sikerült, mert egy fájlt egy másik "
+                        L"program használja !"))
             << all(lines);
         EXPECT_TRUE(has(lines, L"Fájl: " + prg + L"uzem.chm — válasz: OK")) << all(lines);
         EXPECT_TRUE(has(lines, L"várakozás: " + prg + L"uzem.chm (egy másik program használta), "))
             << all(lines);
         EXPECT_TRUE(has(lines, L" ms, nem szabadult fel")) << all(lines);
-        if (during_swap)
-            EXPECT_TRUE(has(lines, L"várakozás: " + prg + L"ledgprg.exe (egy másik program "
-                                   L"használta), "))
+        if (during_swap) {
+            EXPECT_TRUE(has(lines, L"várakozás: " + prg +
+                                       L"ledgprg.exe (egy másik program "
+                                       L"használta), "))
                 << all(lines);
+        }
         // One budget, two when the roll-back waits too, and a generous margin.
         EXPECT_LT(r.seconds, 2.0 * win::kHoldBudget.count() / 1000 + 15.0);
         expect_program(false);

@@ -182,8 +182,8 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              viewer.stop();
              EXPECT_EQ(held, for_good ? std::optional(package) : std::nullopt);
              const auto bytes = app::resource_data(L"tcsopzip");
-             EXPECT_EQ(read_all(package) == std::string(reinterpret_cast<const char*>(bytes.data()),
-                                                        bytes.size()),
+             EXPECT_EQ(read_all(package) ==
+                           std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                        !for_good);
              f.expect("old", {L"TCSOP.ZIP"});
          }},
@@ -197,14 +197,15 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              Steps steps;
              EXPECT_EQ(app::clean_folder(folder, {}, &steps), !for_good);
              viewer.stop();
-             EXPECT_EQ(folder_entries(folder),
-                       for_good ? std::vector<std::wstring>{L"a.tmp"} : std::vector<std::wstring>{});
+             EXPECT_EQ(folder_entries(folder), for_good ? std::vector<std::wstring>{L"a.tmp"}
+                                                        : std::vector<std::wstring>{});
              f.expect("old", {L"temp"});
          }},
     };
     for (const auto& row : rows) {
         for (const bool for_good : {false, true}) {
-            SCOPED_TRACE(std::string(row.operation) + (for_good ? ", held for good" : ", held for a moment"));
+            SCOPED_TRACE(std::string(row.operation) +
+                         (for_good ? ", held for good" : ", held for a moment"));
             Folder folder;
             const auto started = std::chrono::steady_clock::now();
             row.run(folder, for_good);

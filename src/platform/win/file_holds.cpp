@@ -44,10 +44,9 @@ DWORD retry_while_held(const std::function<DWORD()>& operation, const std::wstri
         held = code != ERROR_SUCCESS && is_hold(code, path);
     }
     if (events)
-        events->hold_ended(path,
-                           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                                                 started),
-                           !held);
+        events->hold_ended(
+            path, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started),
+            !held);
     return code;
 }
 

@@ -29,8 +29,8 @@ TEST(IsHold, SharingAndLockViolationsAndAccessDeniedOnAPlainFile) {
         {ERROR_SHARING_VIOLATION, plain, true},
         {ERROR_LOCK_VIOLATION, plain, true},
         {ERROR_ACCESS_DENIED, plain, true},
-        {ERROR_ACCESS_DENIED, read_only, false},   // read-only: no wait makes it writable
-        {ERROR_ACCESS_DENIED, temp.path(), false}, // a folder where a file should be
+        {ERROR_ACCESS_DENIED, read_only, false},    // read-only: no wait makes it writable
+        {ERROR_ACCESS_DENIED, temp.path(), false},  // a folder where a file should be
         {ERROR_ACCESS_DENIED, temp / L"missing.txt", false},
         {ERROR_PATH_NOT_FOUND, temp / L"gone\\x.txt", false},
         {ERROR_DISK_FULL, plain, false},
@@ -104,8 +104,8 @@ TEST(RetryWhileHeld, AHoldThatDoesNotEndStopsAtTheBudget) {
 
 TEST(RetryWhileHeld, OtherFailuresAreAnsweredAtOnce) {
     test::TempFolder temp;
-    for (const DWORD code : {DWORD(ERROR_PATH_NOT_FOUND), DWORD(ERROR_DISK_FULL),
-                             DWORD(ERROR_ACCESS_DENIED)}) {
+    for (const DWORD code :
+         {DWORD(ERROR_PATH_NOT_FOUND), DWORD(ERROR_DISK_FULL), DWORD(ERROR_ACCESS_DENIED)}) {
         Recorder events(5000ms);
         Refusals op{1 << 30, code};
         // Access denied on a name that is not there (a folder without the right to write).
