@@ -98,12 +98,16 @@ class TAbl_konv : public gui::Form {
     bool update_completed() const { return update_completed_; }
     // The update completed but a TB package could not be written.
     bool packages_failed() const { return packages_failed_; }
+    // The update went into the program folder because the network folder that indit.ini names
+    // could not be reached.
+    bool network_missed() const { return network_missed_; }
     bool help_shown() const { return help_shown_; }
 
   private:
     void open_session_when_closed();
-    // What the update tells on the way, shown in this window and written to the log.
-    UpdateProgress update_progress();
+    // What the update tells on the way, shown in this window and written to the log (each line
+    // beginning with prefix).
+    UpdateProgress update_progress(const std::wstring& prefix = L"");
     void remove_ereport_files(win::HoldEvents& events);
     void remove_obsolete_library(win::HoldEvents& events);
     void install_packages(win::HoldEvents& events);
@@ -115,6 +119,7 @@ class TAbl_konv : public gui::Form {
     std::int32_t checklist_step_ = 0;
     bool update_completed_ = false;
     bool packages_failed_ = false;
+    bool network_missed_ = false;
     bool help_shown_ = false;
     const UpdateLog* log_ = nullptr;
     // The installation as last written to the log: the locator runs at show and again at the

@@ -30,10 +30,15 @@ class SwapEvents : public win::HoldEvents {
     virtual void staged(const std::wstring& /*path*/) {}
     // Every new file is checked and the journal written: the old files are about to move.
     virtual void swapping(const std::wstring& /*folder*/) {}
-    // A file renamed while swapping (an old file aside, a new file in).
+    // A file renamed while swapping (an old file aside, a new file in), rolling back or
+    // recovering (a side copy put back).
     virtual void moved(const std::wstring& /*from*/, const std::wstring& /*to*/) {}
-    // The journal, a side copy or a leftover temporary file removed.
+    // A file removed: the journal or a side copy once every new file is in place, a temporary
+    // or side file by a roll-back or a recovery.
     virtual void removed(const std::wstring& /*path*/) {}
+    // A journal that may not be acted on (it names a file that is not one of the replacement's,
+    // or one twice): the folder is treated as having none.
+    virtual void refused(const std::wstring& /*journal*/, const std::wstring& /*reason*/) {}
     // A side copy or temporary file that another program still held when its wait ran out: it
     // stays for now (recover_folder at the end of the run or at the next start removes it).
     virtual void left(const std::wstring& /*path*/) {}
@@ -53,15 +58,17 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files,
 
 enum class Recovery {
     Nothing,     // no interrupted replacement (leftover temporary files are removed)
+    Refused,     // a journal naming other files was removed unused; leftovers as for Nothing
     Completed,   // the new files were all checked: the replacement was finished
     RolledBack,  // a new file was missing or damaged: every old file was put back
     Unfinished,  // a file could not be moved now; the journal stays for the next start
 };
 
 // Finishes or undoes a replacement in folder that was cut off, before anything else uses the
-// folder; names are the files the replacement may have touched (for leftovers without a
-// journal). Never raises for a file that cannot be handled: that shows in the result. Holds are
-// waited for; events hear of the leftovers removed and of the waits.
+// folder; names are the only files the replacement may have touched: a journal that names
+// anything else is refused, and without a journal the leftovers of these names are cleared.
+// Every rename and removal is told to events. Never raises for a file that cannot be handled:
+// that shows in the result. Holds are waited for (events hear of the waits).
 Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names,
                         SwapEvents* events = nullptr);
 

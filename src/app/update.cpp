@@ -13,6 +13,7 @@
 #include "app/payload.h"
 #include "app/payload_error.h"
 #include "app/program_files.h"
+#include "app/swap_log.h"
 #include "app/update_log.h"
 #include "app/update_progress.h"
 #include "install/path_utils.h"
@@ -49,14 +50,23 @@ constexpr wchar_t kHeld[] =
     L"víruskereső, mentő- vagy szinkronizáló program, megnyitott súgó.)\r\rKérem próbálja "
     L"újra, ha az a program befejezte.\r\rFájl: ";
 
-std::wstring written_event(const std::wstring& path, const FileFacts& facts) {
-    return app::written_event(path, facts.size, facts.sha256);
-}
-
 // Deletes a file that may or may not be there; true when it was there and is gone.
 bool remove_if_there(const std::wstring& path, win::HoldEvents* events) {
     return win::retry_while_held([&] { return win::result_of(win::delete_file(path)); }, path,
                                  events) == ERROR_SUCCESS;
+}
+
+constexpr wchar_t kReadOnlyFolder[] = L"A mappába nem lehet írni (csak olvasható vagy nincs jog).";
+constexpr wchar_t kReadOnlyFile[] = L"A program fájlja csak olvasható.";
+
+// Why the network folder that indit.ini names is not there to be updated.
+std::wstring why_unreached(const std::wstring& network_dir) {
+    const std::wstring folder = install::remove_backslash(network_dir);
+    const auto last = folder.rfind(L'\\');
+    const std::wstring base = last == std::wstring::npos ? std::wstring() : folder.substr(0, last);
+    if (base.empty() || !install::make_folder(base, false))
+        return L"a mappa nem érhető el: " + install::add_backslash(base);
+    return L"az évmappa nem hozható létre";
 }
 
 }  // namespace
@@ -74,6 +84,14 @@ void TAbl_konv::start() {
     UpdateProgress progress = update_progress();
     const bool network = install::make_folder(s.network_dir, false);
     const std::wstring& target = network ? s.network_dir : s.program_dir;
+    // indit.ini names a network folder that is not there: the program folder is updated, and
+    // the operator and the scripts learn that the workstations keep the old program.
+    std::wstring unreached;
+    if (!network && !s.network_dir.empty()) {
+        unreached = why_unreached(s.network_dir);
+        log(L"figyelmeztetés: a hálózati mappa nem frissül (" + unreached + L"): " + s.network_dir +
+            L"; a frissítés a helyi programmappába megy: " + s.program_dir);
+    }
 
     // One update of a folder at a time: another run that holds it is left to finish.
     const FolderLock lock(target);
@@ -88,7 +106,14 @@ void TAbl_konv::start() {
     // A scanner's hold of a moment is waited out first.
     if (win::file_exists(target + L"ledgprg.exe") &&
         !can_replace(target + L"ledgprg.exe", &progress)) {
-        ui::show_info(network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir);
+        std::wstring failure =
+            network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
+        // A read-only folder or file is said plainly: the running program is only a guess.
+        if (!lock.taken())
+            failure += std::wstring(L"\r") + kReadOnlyFolder;
+        else if (::GetFileAttributesW((target + L"ledgprg.exe").c_str()) & FILE_ATTRIBUTE_READONLY)
+            failure += std::wstring(L"\r") + kReadOnlyFile;
+        ui::show_info(failure);
         Jelol_torol();
         return;
     }
@@ -115,7 +140,12 @@ void TAbl_konv::start() {
     install_packages(progress);
     Jelol();
 
-    if (!silent) ui::show_info(L"Verzió frissítés sikeresen megtörtént !");
+    if (!silent)
+        ui::show_info(unreached.empty()
+                          ? std::wstring(L"Verzió frissítés sikeresen megtörtént !")
+                          : L"Verzió frissítés sikeresen megtörtént !\r\rFigyelem: csak ezen a "
+                            L"gépen! Az indit.ini hálózati mappája nem frissült (" +
+                                unreached + L"):\r" + s.network_dir);
     Temptorol(s.program_dir);
     // A side copy or temporary file that a hold kept is tried once more; what is still held
     // goes at the next start.
@@ -124,12 +154,13 @@ void TAbl_konv::start() {
         for (const auto& f : kProgramFiles) names.emplace_back(f.target);
         recover_folder(target, names, &progress);
     }
+    network_missed_ = !unreached.empty();
     update_completed_ = true;
     close();
 }
 
-UpdateProgress TAbl_konv::update_progress() {
-    return UpdateProgress(JvInstallLabel1, *this, [this](const std::wstring& e) { log(e); });
+UpdateProgress TAbl_konv::update_progress(const std::wstring& prefix) {
+    return UpdateProgress(JvInstallLabel1, *this, log_, prefix);
 }
 
 // Leftovers of older versions: their removal never stops the update.

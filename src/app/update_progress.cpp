@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "platform/gui/checklist_label.h"
-#include "platform/win/win32_error.h"
 
 namespace ledg::app {
 
@@ -23,14 +22,9 @@ std::wstring file_name(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring written_event(const std::wstring& path, std::uint64_t size,
-                           const Sha256Digest& sha256) {
-    return L"írva: " + path + L" (" + std::to_wstring(size) + L" bájt, SHA-256 " +
-           win::from_utf8(to_hex(sha256)) + L")";
-}
-
-UpdateProgress::UpdateProgress(gui::ChecklistLabel& checklist, gui::Control& window, Log log)
-    : checklist_(checklist), window_(window), log_(std::move(log)) {}
+UpdateProgress::UpdateProgress(gui::ChecklistLabel& checklist, gui::Control& window,
+                               const UpdateLog* log, std::wstring prefix)
+    : SwapLog(log, std::move(prefix)), checklist_(checklist), window_(window) {}
 
 void UpdateProgress::show(const std::wstring& text) {
     if (text == shown_ || checklist_.line_count() <= kNoteLine) return;
@@ -51,21 +45,14 @@ void UpdateProgress::hold_ended(const std::wstring& path, std::chrono::milliseco
                                 bool released) {
     show(L"");
     if (waited >= kWorthLogging)
-        log_(L"várakozás: " + path + L" (egy másik program használta), " +
-             std::to_wstring(waited.count()) + L" ms, " +
-             (released ? L"felszabadult" : L"nem szabadult fel"));
+        write(L"várakozás: " + path + L" (egy másik program használta), " +
+              std::to_wstring(waited.count()) + L" ms, " +
+              (released ? L"felszabadult" : L"nem szabadult fel"));
 }
-
-void UpdateProgress::removed(const std::wstring& path) { log_(L"törölve: " + path); }
 
 void UpdateProgress::left(const std::wstring& path) {
     leftovers_ = true;
-    log_(L"most nem törölhető, mert egy másik program használja (később törlődik): " + path);
-}
-
-void UpdateProgress::replaced(const std::wstring& path, std::uint64_t size,
-                              const Sha256Digest& sha256) {
-    log_(written_event(path, size, sha256));
+    write(L"most nem törölhető, mert egy másik program használja (később törlődik): " + path);
 }
 
 }  // namespace ledg::app

@@ -1,14 +1,12 @@
-// What the update tells on the way: each file written (to the log); each wait for a file that
-// another program holds (on the checklist while it lasts, and in the log when it takes longer
-// than half a second); the files removed; the side copies and temporary files that a hold kept
+// What the update tells on the way: the log's lines of the file work (SwapLog), and each wait
+// for a file that another program holds, on the checklist while it lasts and in the log when it
+// takes longer than half a second, with the side copies and temporary files that a hold kept
 // for now.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "app/file_swap.h"
+#include "app/swap_log.h"
 
 namespace ledg::gui {
 class ChecklistLabel;
@@ -17,19 +15,17 @@ class Control;
 
 namespace ledg::app {
 
-class UpdateProgress : public SwapEvents {
+class UpdateProgress : public SwapLog {
   public:
-    using Log = std::function<void(const std::wstring&)>;
-    // The wait is shown on checklist's second line, then the window is repainted.
-    UpdateProgress(gui::ChecklistLabel& checklist, gui::Control& window, Log log);
+    // The wait is shown on checklist's second line, then window is repainted; log lines begin
+    // with prefix.
+    UpdateProgress(gui::ChecklistLabel& checklist, gui::Control& window, const UpdateLog* log,
+                   std::wstring prefix);
 
     void holding(const std::wstring& path) override;
     void hold_ended(const std::wstring& path, std::chrono::milliseconds waited,
                     bool released) override;
-    void removed(const std::wstring& path) override;
     void left(const std::wstring& path) override;
-    void replaced(const std::wstring& path, std::uint64_t size,
-                  const Sha256Digest& sha256) override;
 
     // Whether a side copy or temporary file was left behind by a hold.
     bool leftovers() const { return leftovers_; }
@@ -39,13 +35,8 @@ class UpdateProgress : public SwapEvents {
 
     gui::ChecklistLabel& checklist_;
     gui::Control& window_;
-    Log log_;
     std::wstring shown_;
     bool leftovers_ = false;
 };
-
-// "írva: <path> (<size> bájt, SHA-256 <hex>)"
-std::wstring written_event(const std::wstring& path, std::uint64_t size,
-                           const Sha256Digest& sha256);
 
 }  // namespace ledg::app
