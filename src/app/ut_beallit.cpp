@@ -42,12 +42,12 @@ std::wstring network_base_folder(const std::wstring& indit_folder, const std::ws
 // A value from the registry or an INI file that is too long for the program: the range error
 // names it and its limit, so that the administrator knows what to shorten.
 template <typename F>
-auto named_range(const wchar_t* value, int limit, F&& f) {
+auto named_range(const std::wstring& value, int limit, F&& f) {
     try {
         return f();
     } catch (const RangeError&) {
-        throw RangeError(win::to_utf8(std::wstring(value) + L" túl hosszú (legfeljebb " +
-                                      std::to_wstring(limit) + L" karakter)"));
+        throw RangeError(win::to_utf8(value + L" túl hosszú (legfeljebb " + std::to_wstring(limit) +
+                                      L" karakter)"));
     }
 }
 
@@ -95,8 +95,11 @@ bool TAbl_konv::ut_beallit(bool init) {
                 return install::make_folder(params_[0], false);
             }))
             candidate = params_[0];
-        utprg.set_text(install::remove_backslash(candidate));
-        s.program_dir = install::add_backslash(utprg.text());
+        named_range(kProgramFolder, 254, [&] {
+            utprg.set_text(install::remove_backslash(candidate));
+            s.program_dir = install::add_backslash(utprg.text());
+            return 0;
+        });
         if (!win::file_exists(s.program_dir + L"sys.ini") &&
             !win::file_exists(s.program_dir + L"ledg.ini")) {
             utprg.set_text(L"c:\\ledgprg\\" + s.current_year);
@@ -118,7 +121,9 @@ bool TAbl_konv::ut_beallit(bool init) {
         return false;
     }
 
-    s.data_dir = install::add_backslash(ini_string(ini, s.ini_section, L"DataPath", L""));
+    s.data_dir = named_range(
+        L"a(z) " + ini + L" [" + s.ini_section + L"] szakaszának DataPath értéke", 254,
+        [&] { return install::add_backslash(ini_string(ini, s.ini_section, L"DataPath", L"")); });
     s.server_name = ini_string(ini, s.ini_section, L"SERVERNAME", L"127.0.0.1");
     s.server_port = win::read_profile_int(win::full_path(ini), s.ini_section, L"SERVERPORT", 12010);
     s.db_name = ini_string(ini, s.ini_section, L"Database", L"");
@@ -130,8 +135,10 @@ bool TAbl_konv::ut_beallit(bool init) {
         return checked<std::uint8_t>(text::find_nth_from_end(1, folder, L"\\"));
     });
     const std::wstring parent = last > 0 ? folder.substr(0, last) : std::wstring();
-    const std::wstring network_base =
-        network_base_folder(parent, ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
+    const std::wstring network_base = named_range(kUtUj, 250, [&] {
+        return network_base_folder(parent,
+                                   ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
+    });
     // The network year folder is created on every call, so showing the window creates it.
     if (named_range(kUtUj, 250, [&] { return install::make_folder(network_base, false); }) &&
         !named_range(kUtUj, 250,

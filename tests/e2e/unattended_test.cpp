@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "e2e/updater_fixture.h"
 #include "platform/sha256.h"
 #include "platform/win/handle.h"
+#include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 
@@ -205,6 +207,42 @@ TEST_F(Unattended, NetworkFolderNeverComesFromTheWorkingFolder) {
     }
     // The share that is not there is not made by the update.
     EXPECT_EQ(::GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A registry or INI value too long for the program: the range error names the value and its
+// limit, not only "Range check error".
+TEST_F(Unattended, TooLongValueIsNamedInTheRangeError) {
+    const std::wstring long_folder = temp / (L"LEDGPRG\\" + std::wstring(300, L'a'));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::wstring named;
+    } cases[] = {
+        {"Utvonal",
+         [&] {
+             win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true)
+                 ->write_string(L"Utvonal", long_folder + L";");
+         },
+         L"Range check error: a HKCU\\Software\\Ledgora+ kulcs Utvonal értéke túl hosszú "
+         L"(legfeljebb 254 karakter)"},
+        {"UT_UJ",
+         [&] {
+             write_file(temp / L"LEDGPRG\\indit.ini",
+                        "[SYS]\r\nUT_UJ=" + narrow(long_folder) + "\r\n");
+         },
+         L"Range check error: az indit.ini [SYS] szakaszának UT_UJ értéke túl hosszú "
+         L"(legfeljebb 250 karakter)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const RunResult r = run(L"/verysilent");
+        EXPECT_EQ(r.exit_code, 2u);
+        const auto lines = log_of(r);
+        EXPECT_TRUE(has(lines, c.named)) << all(lines);
+        SilentUpdate::SetUp();  // the registry value back
+        ::DeleteFileW((temp / L"LEDGPRG\\indit.ini").c_str());
+    }
 }
 
 // A journal planted in the program folder, naming a file outside it and the installation's own
