@@ -60,15 +60,17 @@ void write_journal(const std::wstring& folder, const Journal& journal, SwapEvent
                  events);
 }
 
-std::optional<Journal> read_journal(const std::wstring& path, SwapEvents* events) {
+// held: the journal could not be opened because another program still holds it.
+std::optional<Journal> read_journal(const std::wstring& path, SwapEvents* events, bool& held) {
     win::UniqueFile file;
-    win::retry_while_held(
+    const DWORD code = win::retry_while_held(
         [&] {
             file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, 0, nullptr));
             return file ? ERROR_SUCCESS : ::GetLastError();
         },
         path, events);
+    held = !file && win::is_hold(code, path);
     if (!file) return std::nullopt;
     std::string text(kJournalLimit, '\0');
     DWORD got = 0;
@@ -266,7 +268,11 @@ Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring
         return Recovery::Nothing;
     }
 
-    auto journal = read_journal(journal_path, events);
+    bool held = false;
+    auto journal = read_journal(journal_path, events, held);
+    // A journal that another program does not let go of is read at the next start, rather than
+    // taken for one that cannot be read.
+    if (held) return Recovery::Unfinished;
     if (!journal) {
         // Not a journal this program can read: the safe way back is every side copy restored.
         journal.emplace();

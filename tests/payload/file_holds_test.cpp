@@ -17,6 +17,7 @@
 #include "app/payload.h"
 #include "app/payload_error.h"
 #include "app/program_files.h"
+#include "app/swap_journal.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 #include "support/hold_helper.h"
@@ -165,6 +166,23 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
                        for_good ? std::vector<std::wstring>{staged} : std::vector<std::wstring>{});
              scanner.stop();
              app::recover_folder(f.dir, f.names, &steps);
+             f.expect("old");
+         }},
+        {"the journal read at the next start",
+         [](Folder& f, bool for_good) {
+             app::Journal journal;
+             journal.state = app::Journal::State::RollBack;
+             for (const auto& name : f.names) journal.entries.push_back({name, true, 0, {}});
+             write_file(f.dir + app::kJournalName, app::format_journal(journal));
+             auto viewer = HoldHelper::holder(f.dir + app::kJournalName, hold_for(for_good));
+             Steps steps;
+             // Held for good: left for the next start rather than taken for a damaged journal.
+             EXPECT_EQ(app::recover_folder(f.dir, f.names, &steps),
+                       for_good ? app::Recovery::Unfinished : app::Recovery::RolledBack);
+             viewer.stop();
+             if (for_good) {
+                 EXPECT_EQ(app::recover_folder(f.dir, f.names, &steps), app::Recovery::RolledBack);
+             }
              f.expect("old");
          }},
         {"a TB package",
