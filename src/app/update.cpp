@@ -103,9 +103,11 @@ void TAbl_konv::start() {
     // A program that cannot be replaced (running, held open, read-only) is found before
     // anything of the folder is touched. Windows lets a running program be renamed, so the test
     // is the open that Windows refuses to a running program, not a rename.
-    // A scanner's hold of a moment is waited out first.
-    if (win::file_exists(target + L"ledgprg.exe") &&
-        !can_replace(target + L"ledgprg.exe", &progress)) {
+    // A scanner's hold of a moment is waited out first. A folder that takes no file (the lock
+    // file could not be made there) refuses every file for that reason, not for another
+    // program's hold: its message comes at once, also when the program is not there yet.
+    if (lock.takes_no_file() || (win::file_exists(target + L"ledgprg.exe") &&
+                                 !can_replace(target + L"ledgprg.exe", &progress))) {
         std::wstring failure =
             network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
         // A read-only folder or file is said plainly: the running program is only a guess.
