@@ -105,9 +105,10 @@ void TAbl_konv::start() {
     // is the open that Windows refuses to a running program, not a rename.
     // A scanner's hold of a moment is waited out first. A folder that takes no file (the lock
     // file could not be made there) refuses every file for that reason, not for another
-    // program's hold: its message comes at once, also when the program is not there yet.
-    if (lock.takes_no_file() || (win::file_exists(target + L"ledgprg.exe") &&
-                                 !can_replace(target + L"ledgprg.exe", &progress))) {
+    // program's hold: nothing there is waited for.
+    if (lock.takes_no_file()) progress.wait_for_nothing();
+    if (win::file_exists(target + L"ledgprg.exe") &&
+        !can_replace(target + L"ledgprg.exe", &progress)) {
         std::wstring failure =
             network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
         // A read-only folder or file is said plainly: the running program is only a guess.
@@ -129,6 +130,8 @@ void TAbl_konv::start() {
     try {
         replace_files(target, files, &progress);
     } catch (const FileHeldError& e) {
+        // The folder's own refusal is the create error it always was.
+        if (lock.takes_no_file()) throw;
         // Waited out as long as a person waits: what holds the file does not let go. The old
         // program is in place again; this is no fault of the update.
         ui::show_info(kHeld + e.held());

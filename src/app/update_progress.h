@@ -22,6 +22,10 @@ class UpdateProgress : public SwapLog {
     UpdateProgress(gui::ChecklistLabel& checklist, gui::Control& window, const UpdateLog* log,
                    std::wstring prefix);
 
+    // No file is waited for from now on (a folder that refuses every file).
+    void wait_for_nothing() { budget_ = std::chrono::milliseconds(0); }
+
+    std::chrono::milliseconds hold_budget() const override { return budget_; }
     void holding(const std::wstring& path) override;
     void hold_ended(const std::wstring& path, std::chrono::milliseconds waited,
                     bool released) override;
@@ -35,6 +39,7 @@ class UpdateProgress : public SwapLog {
 
     gui::ChecklistLabel& checklist_;
     gui::Control& window_;
+    std::chrono::milliseconds budget_ = win::kHoldBudget;
     std::wstring shown_;
     bool leftovers_ = false;
 };
