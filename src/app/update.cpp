@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/U_conv.h"
-#include "app/file_staging.h"
-#include "app/file_swap.h"
-#include "app/folder_cleanup.h"
-#include "app/folder_lock.h"
-#include "app/payload.h"
-#include "app/program_files.h"
+#include "update/file_staging.h"
+#include "update/file_swap.h"
+#include "update/folder_cleanup.h"
+#include "update/folder_lock.h"
+#include "update/payload.h"
+#include "update/program_files.h"
 #include "app/update_log.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
@@ -42,7 +42,7 @@ constexpr wchar_t kBusy[] =
     L"A program mappáját most egy másik frissítés módosítja !\r(Egy másik javit.exe fut erre a "
     L"mappára.)\r\rKérem próbálja újra, ha az befejeződött.\r\rMappa: ";
 
-std::wstring written_event(const std::wstring& path, const FileFacts& facts) {
+std::wstring written_event(const std::wstring& path, const update::FileFacts& facts) {
     return L"írva: " + path + L" (" + std::to_wstring(facts.size) + L" bájt, SHA-256 " +
            win::from_utf8(to_hex(facts.sha256)) + L")";
 }
@@ -63,7 +63,7 @@ void TAbl_konv::start() {
     const std::wstring& target = network ? s.network_dir : s.program_dir;
 
     // One update of a folder at a time: another run that holds it is left to finish.
-    const FolderLock lock(target);
+    const update::FolderLock lock(target);
     if (lock.busy()) {
         ui::show_info(kBusy + target);
         Jelol_torol();
@@ -72,19 +72,21 @@ void TAbl_konv::start() {
     // A program that cannot be replaced (running, held open, read-only) is found before
     // anything of the folder is touched. Windows lets a running program be renamed, so the test
     // is the open that Windows refuses to a running program, not a rename.
-    if (win::file_exists(target + L"ledgprg.exe") && !can_replace(target + L"ledgprg.exe")) {
+    if (win::file_exists(target + L"ledgprg.exe") &&
+        !update::can_replace(target + L"ledgprg.exe")) {
         ui::show_info(network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir);
         Jelol_torol();
         return;
     }
     // All five files or none: staged and checked first, then swapped, the old ones put back
     // when anything fails.
-    std::vector<NewFile> files;
-    for (const auto& f : kProgramFiles) {
+    std::vector<update::NewFile> files;
+    for (const auto& f : update::kProgramFiles) {
         const wchar_t* resource = network ? f.network_resource : f.local_resource;
-        files.push_back({f.target, resource_data(resource), recorded_sha256(resource)});
+        files.push_back(
+            {f.target, update::resource_data(resource), update::recorded_sha256(resource)});
     }
-    struct Written : SwapEvents {
+    struct Written : update::SwapEvents {
         const TAbl_konv& window;
         explicit Written(const TAbl_konv& w) : window(w) {}
         void replaced(const std::wstring& path, std::uint64_t size,
@@ -92,7 +94,7 @@ void TAbl_konv::start() {
             window.log(written_event(path, {size, sha256}));
         }
     } written(*this);
-    replace_files(target, files, &written);
+    update::replace_files(target, files, &written);
 
     remove_obsolete_library();
     remove_ereport_files();
@@ -141,9 +143,10 @@ void TAbl_konv::install_packages() {
         Jelol();
         const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
         writing = log_dir + ui::upper_case_hungarian(L"gyse" + s.current_year + L".ZIP");
-        log(written_event(writing, save_resource(L"gyse" + s.current_year + L"zip", writing)));
+        log(written_event(writing,
+                          update::save_resource(L"gyse" + s.current_year + L"zip", writing)));
         writing = log_dir + ui::upper_case_hungarian(L"tcsop.ZIP");
-        log(written_event(writing, save_resource(L"tcsopzip", writing)));
+        log(written_event(writing, update::save_resource(L"tcsopzip", writing)));
     } catch (const std::exception&) {
         packages_failed_ = true;
         ui::show_info(L"Hiba történt a TB állományok telepítése során.\r" + writing);
@@ -177,7 +180,8 @@ void TAbl_konv::Jelol_torol() {
 
 void TAbl_konv::Temptorol(const std::wstring& hol) {
     install::make_folder(hol + L"temp", true);
-    clean_folder(hol + L"temp", [this](const std::wstring& path) { log(L"törölve: " + path); });
+    update::clean_folder(hol + L"temp",
+                         [this](const std::wstring& path) { log(L"törölve: " + path); });
 }
 
 }  // namespace ledg::app

@@ -4,7 +4,7 @@
 #include <shlwapi.h>
 
 #include "app/U_conv.h"
-#include "app/program_files.h"
+#include "update/program_files.h"
 #include "app/update_log.h"
 #include "install/U_Data.h"
 #include "install/path_utils.h"
@@ -40,14 +40,14 @@ std::wstring network_base_folder(const std::wstring& indit_folder, const std::ws
 }  // namespace
 
 void TAbl_konv::recover(const std::wstring& folder) const {
-    const auto result = recover_interrupted_update(folder);
+    const auto result = update::recover_interrupted_update(folder);
     if (!result)
         log(L"a mappát most egy másik frissítés módosítja, helyreállítás nélkül: " + folder);
-    else if (*result == Recovery::Completed)
+    else if (*result == update::Recovery::Completed)
         log(L"megszakadt frissítés befejezve: " + folder);
-    else if (*result == Recovery::RolledBack)
+    else if (*result == update::Recovery::RolledBack)
         log(L"megszakadt frissítés visszavonva, a régi programfájlok maradtak: " + folder);
-    else if (*result == Recovery::Unfinished)
+    else if (*result == update::Recovery::Unfinished)
         log(L"figyelmeztetés: megszakadt frissítés, most nem hozható rendbe: " + folder);
 }
 

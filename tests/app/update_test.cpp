@@ -1,7 +1,7 @@
 // The update procedure on real folders, with the program's embedded payload.
 #include <gtest/gtest.h>
 
-#include "app/payload.h"
+#include "update/payload.h"
 #include "platform/checked.h"
 #include "platform/win/handle.h"
 #include "app/main_window_fixture.h"
@@ -42,7 +42,7 @@ class UpdateTest : public MainWindowTest {
                                                                    {L"uzem.chm", L"UZEMCHM"}};
         bool all = true;
         for (const auto& [file, resource] : files)
-            all = all && size_of(dir + file) == app::resource_data(resource).size();
+            all = all && size_of(dir + file) == update::resource_data(resource).size();
         return all;
     }
 
@@ -71,8 +71,8 @@ TEST_F(UpdateTest, LocalUpdateReplacesFilesRemovesObsoleteOnesAndEndsTheProgram)
     EXPECT_FALSE(file_exists(temp / L"LEDGPRG\\seged\\zlib1.dll"));
     EXPECT_FALSE(file_exists(temp / L"LEDGPRG\\seged\\ejel_start.cmd"));
     EXPECT_TRUE(file_exists(temp / L"LEDGPRG\\seged\\keep.txt"));
-    EXPECT_EQ(size_of(log + L"GYSE2026.ZIP"), app::resource_data(L"GYSE2026ZIP").size());
-    EXPECT_EQ(size_of(log + L"TCSOP.ZIP"), app::resource_data(L"TCSOPZIP").size());
+    EXPECT_EQ(size_of(log + L"GYSE2026.ZIP"), update::resource_data(L"GYSE2026ZIP").size());
+    EXPECT_EQ(size_of(log + L"TCSOP.ZIP"), update::resource_data(L"TCSOPZIP").size());
     EXPECT_FALSE(file_exists(prg + L"temp\\a.tmp"));
     EXPECT_TRUE(file_exists(prg + L"temp\\sub\\b.tmp"));
     EXPECT_TRUE(window->update_completed());

@@ -1,9 +1,9 @@
 // The replacement journal: read back as written, and never taken from a text that is not whole.
-#include "app/swap_journal.h"
+#include "update/swap_journal.h"
 
 #include <gtest/gtest.h>
 
-namespace ledg::app {
+namespace ledg::update {
 namespace {
 
 Journal sample() {
@@ -53,4 +53,4 @@ TEST(SwapJournal, RefusesTextsThatAreNotWhole) {
 }
 
 }  // namespace
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "app/file_staging.h"
+#include "update/file_staging.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 // The bytes of the named RCDATA resource where the module is mapped (no copy). Names are found
 // without regard to case. Raises PayloadError "Resource <name> not found".
@@ -28,4 +28,4 @@ std::optional<Sha256Digest> recorded_sha256(const std::wstring& resource_name);
 // access, disk full).
 FileFacts save_resource(const std::wstring& resource_name, const std::wstring& file_name);
 
-}  // namespace ledg::app
+}  // namespace ledg::update

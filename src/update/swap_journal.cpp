@@ -1,9 +1,9 @@
-#include "app/swap_journal.h"
+#include "update/swap_journal.h"
 
 #include <charconv>
 #include <stdexcept>
 
-namespace ledg::app {
+namespace ledg::update {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::optional<Journal> parse_journal(std::string_view text) {
     return journal;
 }
 
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -1,10 +1,10 @@
-#include "app/program_files.h"
+#include "update/program_files.h"
 
 #include <vector>
 
-#include "app/folder_lock.h"
+#include "update/folder_lock.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 std::optional<Recovery> recover_interrupted_update(const std::wstring& folder) {
     const FolderLock lock(folder);
@@ -14,4 +14,4 @@ std::optional<Recovery> recover_interrupted_update(const std::wstring& folder) {
     return recover_folder(folder, names);
 }
 
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -1,7 +1,7 @@
-#include "app/payload.h"
+#include "update/payload.h"
 
-#include "app/file_staging.h"
-#include "app/payload_error.h"
+#include "update/file_staging.h"
+#include "update/payload_error.h"
 #include "platform/text.h"
 #include "platform/win/win32_error.h"
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace ledg::app {
+namespace ledg::update {
 
 std::span<const std::byte> resource_data(const std::wstring& resource_name) {
     HMODULE module = ::GetModuleHandleW(nullptr);
@@ -58,4 +58,4 @@ FileFacts save_resource(const std::wstring& resource_name, const std::wstring& f
     return {data.size(), digest};
 }
 
-}  // namespace ledg::app
+}  // namespace ledg::update

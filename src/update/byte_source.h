@@ -11,7 +11,7 @@
 
 #include "platform/win/handle.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 class ByteSource {
   public:
@@ -28,4 +28,4 @@ class ByteSource {
     std::vector<std::byte> buffer_;
 };
 
-}  // namespace ledg::app
+}  // namespace ledg::update

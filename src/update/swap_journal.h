@@ -11,7 +11,7 @@
 
 #include "platform/sha256.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 // The journal's file name in the folder whose files are replaced.
 inline constexpr wchar_t kJournalName[] = L"javit.~upd";
@@ -35,4 +35,4 @@ std::string format_journal(const Journal& journal);
 // Nothing for a text that is not a whole journal (torn, foreign, another version).
 std::optional<Journal> parse_journal(std::string_view text);
 
-}  // namespace ledg::app
+}  // namespace ledg::update

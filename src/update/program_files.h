@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/file_swap.h"
+#include "update/file_swap.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 struct ProgramFile {
     const wchar_t* target;
@@ -27,4 +27,4 @@ inline constexpr ProgramFile kProgramFiles[] = {
 // when another run is updating the folder now (it is left alone).
 std::optional<Recovery> recover_interrupted_update(const std::wstring& folder);
 
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -7,7 +7,7 @@
 
 #include "platform/win/handle.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 class FolderLock {
   public:
@@ -21,4 +21,4 @@ class FolderLock {
     bool busy_ = false;
 };
 
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace ledg::app {
+namespace ledg::update {
 
 class PayloadError : public std::runtime_error {
   public:
@@ -29,4 +29,4 @@ class PayloadError : public std::runtime_error {
     throw PayloadError(code, L"Cannot create file \"" + path + L"\". " + win::system_message(code));
 }
 
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -1,10 +1,10 @@
 // save_resource against the real embedded payload: every file byte for byte, names in any case,
 // and the refusals (missing resource, missing folder, read-only, held open, running program)
 // that leave the old file and no temporary file behind.
-#include "app/file_swap.h"
-#include "app/payload.h"
-#include "app/program_files.h"
-#include "app/payload_error.h"
+#include "update/file_swap.h"
+#include "update/payload.h"
+#include "update/program_files.h"
+#include "update/payload_error.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace ledg::app {
+namespace ledg::update {
 namespace {
 
 using test::folder_entries;
@@ -229,4 +229,4 @@ TEST(SaveResourceDiskFull, ProgramFilesKeepTheOldOnes) {
 }
 
 }  // namespace
-}  // namespace ledg::app
+}  // namespace ledg::update

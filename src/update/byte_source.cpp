@@ -1,4 +1,4 @@
-#include "app/byte_source.h"
+#include "update/byte_source.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/win/image_file.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::span<const std::byte> ByteSource::next(std::size_t n) {
     return piece;
 }
 
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace ledg::app {
+namespace ledg::update {
 
 // The path ready for appending a name: unchanged when empty or ending in ":" or "\"; one ASCII
 // letter becomes a drive root (C -> C:\); anything else gets "\" appended.
@@ -18,4 +18,4 @@ std::wstring folder_prefix(const std::wstring& path);
 bool clean_folder(const std::wstring& folder,
                   const std::function<void(const std::wstring&)>& removed = {});
 
-}  // namespace ledg::app
+}  // namespace ledg::update

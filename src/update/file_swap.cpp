@@ -1,16 +1,16 @@
-#include "app/file_swap.h"
+#include "update/file_swap.h"
 
 #include <windows.h>
 
 #include <optional>
 
-#include "app/file_staging.h"
-#include "app/payload_error.h"
-#include "app/swap_journal.h"
+#include "update/file_staging.h"
+#include "update/payload_error.h"
+#include "update/swap_journal.h"
 #include "platform/win/files.h"
 #include "platform/win/handle.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 namespace {
 
@@ -226,4 +226,4 @@ Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring
     return undo(folder, *journal, true) ? Recovery::RolledBack : Recovery::Unfinished;
 }
 
-}  // namespace ledg::app
+}  // namespace ledg::update

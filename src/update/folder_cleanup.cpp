@@ -1,12 +1,12 @@
 // Emptying a folder of its files.
-#include "app/folder_cleanup.h"
+#include "update/folder_cleanup.h"
 
 #include <windows.h>
 
 #include "install/path_utils.h"
 #include "platform/win/handle.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool clean_folder(const std::wstring& folder,
     return result;
 }
 
-}  // namespace ledg::app
+}  // namespace ledg::update

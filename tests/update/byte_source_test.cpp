@@ -1,7 +1,7 @@
 // The payload read through the program's own file instead of its mapped image: the same bytes in
 // pieces of any size, and bytes that the file does not hold (the heap, zero-filled sections)
 // read from memory.
-#include "app/byte_source.h"
+#include "update/byte_source.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/payload.h"
+#include "update/payload.h"
 #include "platform/win/handle.h"
 #include "platform/win/image_file.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 #include "support/temp_folder.h"
 
-namespace ledg::app {
+namespace ledg::update {
 namespace {
 
 std::wstring own_path() {
@@ -148,4 +148,4 @@ TEST(ByteSource, GivesExactlyTheBytesInPiecesOfAnySize) {
 }
 
 }  // namespace
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -12,7 +12,7 @@
 
 #include "platform/sha256.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 // A new file is staged as <target> + kStagedSuffix beside its target (same volume, so the swap
 // is a rename); an old file is kept aside as <target> + kSideSuffix until the swap is done.
@@ -64,4 +64,4 @@ struct FileFacts {
 // The size and SHA-256 of a file's content; nothing when it cannot be read.
 std::optional<FileFacts> file_facts(const std::wstring& path);
 
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/file_staging.h"
+#include "update/file_staging.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 class StagingChecker {
   public:
@@ -47,4 +47,4 @@ class StagingChecker {
     std::thread thread_;  // last: starts once everything it uses exists
 };
 
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -13,7 +13,7 @@
 
 #include "platform/sha256.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 struct NewFile {
     std::wstring name;  // file name in the folder
@@ -57,4 +57,4 @@ enum class Recovery {
 // journal). Never raises for a file that cannot be handled: that shows in the result.
 Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names);
 
-}  // namespace ledg::app
+}  // namespace ledg::update

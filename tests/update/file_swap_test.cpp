@@ -1,7 +1,7 @@
 // The five program files replaced all or nothing in a real folder with the real payload: a
 // failure at any file and any step puts every old file back and leaves nothing else; the state
 // that a kill leaves at any moment is finished or undone by the next start.
-#include "app/file_swap.h"
+#include "update/file_swap.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/payload.h"
-#include "app/payload_error.h"
-#include "app/program_files.h"
-#include "app/swap_journal.h"
+#include "update/payload.h"
+#include "update/payload_error.h"
+#include "update/program_files.h"
+#include "update/swap_journal.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 #include "support/temp_folder.h"
@@ -28,7 +28,7 @@ std::string text_of(std::span<const std::byte> bytes) {
 }
 
 // Events that run a test's step at one kind of moment.
-struct Steps : app::SwapEvents {
+struct Steps : update::SwapEvents {
     std::function<void(const std::wstring&)> on_staged, on_swapping, on_moved, on_removed;
     std::vector<std::wstring> replaced_files;
     std::map<std::wstring, std::string> digests;
@@ -54,9 +54,9 @@ class FileSwap : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = temp.path() + L"\\";
-        for (const auto& f : app::kProgramFiles) {
+        for (const auto& f : update::kProgramFiles) {
             names.emplace_back(f.target);
-            files.push_back({f.target, app::resource_data(f.network_resource)});
+            files.push_back({f.target, update::resource_data(f.network_resource)});
         }
         // ini_data.txt is new to this folder: the update adds it.
         for (const auto& name : names)
@@ -83,7 +83,7 @@ class FileSwap : public ::testing::Test {
         }
     }
 
-    void expect_new(const std::wstring& folder, const std::vector<app::NewFile>& with) {
+    void expect_new(const std::wstring& folder, const std::vector<update::NewFile>& with) {
         std::vector<std::wstring> want = names;
         std::sort(want.begin(), want.end());
         EXPECT_EQ(folder_entries(folder), want);
@@ -95,9 +95,9 @@ class FileSwap : public ::testing::Test {
     // Runs the replacement, which must fail with the create error of path.
     void expect_failure(Steps& steps, const std::wstring& path) {
         try {
-            app::replace_files(dir, files, &steps);
+            update::replace_files(dir, files, &steps);
             ADD_FAILURE() << "the replacement went through";
-        } catch (const app::PayloadError& e) {
+        } catch (const update::PayloadError& e) {
             EXPECT_EQ(e.text().rfind(L"Cannot create file \"" + path + L"\". ", 0), 0u)
                 << win::to_utf8(e.text());
         }
@@ -107,13 +107,13 @@ class FileSwap : public ::testing::Test {
     TempFolder temp;
     std::wstring dir;
     std::vector<std::wstring> names;
-    std::vector<app::NewFile> files;
+    std::vector<update::NewFile> files;
     std::vector<std::wstring> old_entries;
 };
 
 TEST_F(FileSwap, ReplacesEveryFileAndLeavesNothingElse) {
     Steps steps;
-    app::replace_files(dir, files, &steps);
+    update::replace_files(dir, files, &steps);
     expect_new(temp.path(), files);
     ASSERT_EQ(steps.replaced_files.size(), 5u);
     for (const auto& f : files)
@@ -129,7 +129,7 @@ TEST_F(FileSwap, FailureAtAnyFileWhileSwappingPutsEveryOldFileBack) {
         for (const bool held : {true, false}) {
             SCOPED_TRACE(win::to_utf8(names[k]) + (held ? " held open" : " side name a folder"));
             const std::wstring target = dir + names[k];
-            const std::wstring side = target + app::kSideSuffix;
+            const std::wstring side = target + update::kSideSuffix;
             std::unique_ptr<Holder> holder;
             Steps steps;
             steps.on_swapping = [&](const std::wstring&) {
@@ -165,9 +165,9 @@ TEST_F(FileSwap, FileThatReadsBackDifferentlyRollsBack) {
     for (const bool recorded : {false, true}) {
         SCOPED_TRACE(recorded ? "recorded SHA-256" : "byte for byte");
         for (std::size_t i = 0; i < files.size(); ++i)
-            files[i].sha256 = recorded
-                                  ? app::recorded_sha256(app::kProgramFiles[i].network_resource)
-                                  : std::nullopt;
+            files[i].sha256 =
+                recorded ? update::recorded_sha256(update::kProgramFiles[i].network_resource)
+                         : std::nullopt;
         ASSERT_TRUE(!recorded || files[2].sha256);
         damaged_file_rolls_back();
     }
@@ -176,7 +176,7 @@ TEST_F(FileSwap, FileThatReadsBackDifferentlyRollsBack) {
 void FileSwap::damaged_file_rolls_back() {
     Steps steps;
     steps.on_staged = [&](const std::wstring& path) {
-        if (path != dir + L"ledgprg.exe" + app::kStagedSuffix) return;
+        if (path != dir + L"ledgprg.exe" + update::kStagedSuffix) return;
         // The updater still holds the file for its flush, and lets others read and write it.
         win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -191,9 +191,9 @@ void FileSwap::damaged_file_rolls_back() {
         ::WriteFile(f.get(), &byte, 1, &n, nullptr);
     };
     try {
-        app::replace_files(dir, files, &steps);
+        update::replace_files(dir, files, &steps);
         ADD_FAILURE() << "the damaged file went in";
-    } catch (const app::PayloadError& e) {
+    } catch (const update::PayloadError& e) {
         EXPECT_EQ(e.code(), static_cast<DWORD>(ERROR_FILE_CORRUPT));
         EXPECT_EQ(e.text(), L"Cannot create file \"" + dir + L"ledgprg.exe\". " +
                                 win::system_message(ERROR_FILE_CORRUPT));
@@ -204,9 +204,9 @@ void FileSwap::damaged_file_rolls_back() {
 // A read-only file or a folder under a name the swap needs, which no earlier run of ours left:
 // refused with that name before anything is written; the obstacle stays as it was.
 TEST_F(FileSwap, NamesInTheWayAreRefusedBeforeAnyChange) {
-    const std::wstring side = dir + L"ledgprg.exe" + app::kSideSuffix;
-    const std::wstring staged = dir + L"ini.txt" + app::kStagedSuffix;
-    const std::wstring journal = dir + app::kJournalName;
+    const std::wstring side = dir + L"ledgprg.exe" + update::kSideSuffix;
+    const std::wstring staged = dir + L"ini.txt" + update::kStagedSuffix;
+    const std::wstring journal = dir + update::kJournalName;
     const std::function<void()> obstacles[] = {
         [&] {
             write_file(side, "someone's copy");
@@ -240,7 +240,7 @@ TEST_F(FileSwap, FolderThatDisappearsBeforeTheSwapKeepsTheOldProgram) {
     };
     expect_failure(steps, dir + L"ini.txt");
     ASSERT_TRUE(::MoveFileExW(away.c_str(), temp.path().c_str(), 0));
-    EXPECT_EQ(app::recover_folder(dir, names), app::Recovery::RolledBack);
+    EXPECT_EQ(update::recover_folder(dir, names), update::Recovery::RolledBack);
     expect_old();
 }
 
@@ -249,12 +249,12 @@ TEST_F(FileSwap, FolderThatDisappearsBeforeTheSwapKeepsTheOldProgram) {
 TEST_F(FileSwap, LeftoversWithoutAJournalAreCleared) {
     write_file(dir + L"ledgprg.exe.~tmp", std::string(8000, 'p'));
     write_file(dir + L"uzem.chm.~tmp", "part");
-    write_file(dir + std::wstring(app::kJournalName) + L".~tmp", "javit swap 1\nstate com");
+    write_file(dir + std::wstring(update::kJournalName) + L".~tmp", "javit swap 1\nstate com");
     write_file(dir + L"ini.txt.~old", "older ini");
     ::MoveFileW((dir + L"ledgprg.chm").c_str(), (dir + L"ledgprg.chm.~old").c_str());
-    EXPECT_EQ(app::recover_folder(dir, names), app::Recovery::Nothing);
+    EXPECT_EQ(update::recover_folder(dir, names), update::Recovery::Nothing);
     expect_old();
-    app::replace_files(dir, files);
+    update::replace_files(dir, files);
     expect_new(temp.path(), files);
 }
 
@@ -264,7 +264,7 @@ TEST_F(FileSwap, LeftoversWithoutAJournalAreCleared) {
 TEST_F(FileSwap, EveryMomentOfAKillIsFinishedOrUndone) {
     // Small files keep the copies cheap; the repair works from the journal, not the payload.
     const std::string contents[] = {"new ini", "new ini data", "new program", "new help", "new op"};
-    std::vector<app::NewFile> small;
+    std::vector<update::NewFile> small;
     for (std::size_t i = 0; i < names.size(); ++i)
         small.push_back(
             {names[i], std::as_bytes(std::span(contents[i].data(), contents[i].size()))});
@@ -291,7 +291,7 @@ TEST_F(FileSwap, EveryMomentOfAKillIsFinishedOrUndone) {
         copy_folder(to);
     };
     steps.on_removed = copy_folder;
-    app::replace_files(dir, small, &steps);
+    update::replace_files(dir, small, &steps);
     ASSERT_EQ(moments.size(), 5u + 1u + 9u + 5u);  // staged, journal, moves, removals
 
     for (std::size_t i = 0; i < moments.size(); ++i) {
@@ -299,8 +299,8 @@ TEST_F(FileSwap, EveryMomentOfAKillIsFinishedOrUndone) {
         const std::wstring folder = moments[i].folder + L"\\";
         // Just after ini.txt was swapped: the power cut took the end of the staged program.
         const bool damaged = i == 7;
-        if (damaged) write_file(folder + L"ledgprg.exe" + app::kStagedSuffix, "new pro");
-        EXPECT_NE(app::recover_folder(folder, names), app::Recovery::Unfinished);
+        if (damaged) write_file(folder + L"ledgprg.exe" + update::kStagedSuffix, "new pro");
+        EXPECT_NE(update::recover_folder(folder, names), update::Recovery::Unfinished);
         if (moments[i].swap_started && !damaged)
             expect_new(moments[i].folder, small);
         else

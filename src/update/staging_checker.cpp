@@ -1,12 +1,12 @@
-#include "app/staging_checker.h"
+#include "update/staging_checker.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "app/payload_error.h"
+#include "update/payload_error.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 namespace {
 
@@ -98,4 +98,4 @@ void StagingChecker::run() {
     }
 }
 
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -1,5 +1,5 @@
 // Emptying a folder of its files, on real folders.
-#include "app/folder_cleanup.h"
+#include "update/folder_cleanup.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include "platform/win/handle.h"
 #include "support/temp_folder.h"
 
-namespace ledg::app {
+namespace ledg::update {
 namespace {
 
 using test::file_exists;
@@ -103,4 +103,4 @@ TEST(CleanFolderMissing, PathBeyond255CharactersRaisesTheRangeError) {
 }
 
 }  // namespace
-}  // namespace ledg::app
+}  // namespace ledg::update

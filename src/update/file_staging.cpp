@@ -1,16 +1,16 @@
-#include "app/file_staging.h"
+#include "update/file_staging.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "app/byte_source.h"
-#include "app/payload_error.h"
-#include "app/staging_checker.h"
+#include "update/byte_source.h"
+#include "update/payload_error.h"
+#include "update/staging_checker.h"
 #include "platform/checked.h"
 #include "platform/win/handle.h"
 
-namespace ledg::app {
+namespace ledg::update {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::optional<FileFacts> file_facts(const std::wstring& path) {
     return facts;
 }
 
-}  // namespace ledg::app
+}  // namespace ledg::update

@@ -1,8 +1,8 @@
-#include "app/folder_lock.h"
+#include "update/folder_lock.h"
 
 #include <windows.h>
 
-namespace ledg::app {
+namespace ledg::update {
 
 namespace {
 
@@ -19,4 +19,4 @@ FolderLock::FolderLock(const std::wstring& folder) {
     busy_ = !file_ && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-}  // namespace ledg::app
+}  // namespace ledg::update
