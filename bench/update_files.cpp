@@ -84,8 +84,8 @@ Phases program_update(const std::wstring& folder) {
     Phases phases;
     std::vector<ledg::update::NewFile> files;
     for (const auto& f : ledg::update::kProgramFiles)
-        files.push_back({f.target, ledg::update::resource_data(f.network_resource),
-                         ledg::update::recorded_sha256(f.network_resource)});
+        files.push_back({f.target, ledg::update::resource_data(f.resource),
+                         ledg::update::recorded_sha256(f.resource)});
     ledg::update::replace_files(folder, files, &phases);
     phases.replaced = ms_since(phases.start);
     for (const auto& p : kPackages) ledg::update::save_resource(p.resource, folder + p.file);
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         for (const auto& f : {src, prg, cpy}) make_folder(f);
         std::uint64_t bytes = 0;
         for (const auto& f : ledg::update::kProgramFiles)
-            bytes += ledg::update::save_resource(f.network_resource, src + f.target).size;
+            bytes += ledg::update::save_resource(f.resource, src + f.target).size;
         for (const auto& p : kPackages)
             bytes += ledg::update::save_resource(p.resource, src + p.file).size;
 

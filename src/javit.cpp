@@ -51,7 +51,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     data_module.emplace();
     main_window.set_data_module(&*data_module);
     app.run();
-    const int code = app::exit_code(main_window, app);
+    const int code = app::exit_code(main_window.outcome(), main_window.help_shown(),
+                                    app.ended_from_error_report());
     log.write(L"vége, kilépési kód " + std::to_wstring(code));
     return code;
 }

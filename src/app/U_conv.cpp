@@ -146,7 +146,7 @@ void TAbl_konv::FormShow() {
         silent = true;
         bStart.click();
         // Unattended, the run ends by itself, whatever its outcome.
-        if (mode == RunMode::VerySilent && !update_completed_) close();
+        if (mode == RunMode::VerySilent && !(outcome_ && update::completed(*outcome_))) close();
     }
 }
 

@@ -1,13 +1,11 @@
 // The process's exit code, for the scripts that run the updater with /silent or /verysilent.
 #pragma once
 
-namespace ledg::gui {
-class Application;
-}
+#include <optional>
+
+#include "update/engine.h"
 
 namespace ledg::app {
-
-class TAbl_konv;
 
 // 0: the update completed, or the parameter list was shown.
 constexpr int kExitCompleted = 0;
@@ -20,6 +18,9 @@ constexpr int kExitErrorReport = 2;
 // 3: the update completed, but a TB package could not be written.
 constexpr int kExitCompletedWithoutPackages = 3;
 
-int exit_code(const TAbl_konv& main_window, const gui::Application& app);
+// The code of a run: the outcome of its update (nothing when none ended), whether the parameter
+// list was shown, and whether the program was ended from the error report.
+int exit_code(const std::optional<update::Outcome>& outcome, bool help_shown,
+              bool ended_from_error_report);
 
 }  // namespace ledg::app

@@ -1,159 +1,32 @@
-// The update: the program files replaced in the network or the local program folder,
-// obsolete files removed, the TB packages written, the temporary folder emptied.
+// The main window's side of the update: the update itself is the engine's (update/engine.h);
+// the window shows its steps on the checklist, its messages in message windows, and writes its
+// events to the log.
 #include <windows.h>
 
-#include <exception>
-#include <vector>
-
 #include "app/U_conv.h"
-#include "update/file_staging.h"
-#include "update/file_swap.h"
-#include "update/folder_cleanup.h"
-#include "update/folder_lock.h"
-#include "update/payload.h"
-#include "update/program_files.h"
 #include "app/update_log.h"
-#include "install/path_utils.h"
 #include "install/settings.h"
 #include "platform/checked.h"
-#include "platform/win/files.h"
-#include "platform/win/win32_error.h"
 #include "ui/message_dialog.h"
-#include "ui/text_utils.h"
 
 namespace ledg::app {
 
-namespace {
-
-constexpr const wchar_t* kEreportFiles[] = {
-    L"ejel_out.txt", L"ejel_start.cmd",   L"ejelent.ex",     L"ejelent_jo.exe", L"libcurl-4.dll",
-    L"libeay32.dll", L"libejelentes.dll", L"libiconv-2.dll", L"libssl32.dll",   L"zlib1.dll"};
-
-constexpr wchar_t kObsoleteLibrary[] = L"micraecoopenedplu.dll";
-
-constexpr wchar_t kNetworkFailure[] =
-    L"A hálózati frissítés nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\r"
-    L"Kérem próbálja újra a hiba elhárítás után.\r\rHálózati útvonal: ";
-constexpr wchar_t kLocalFailure[] =
-    L"A saját gépen a frissítés nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\r"
-    L"Kérem próbálja újra a hiba elhárítás után.\r\rA program útvonala: ";
-
-constexpr wchar_t kBusy[] =
-    L"A program mappáját most egy másik frissítés módosítja !\r(Egy másik javit.exe fut erre a "
-    L"mappára.)\r\rKérem próbálja újra, ha az befejeződött.\r\rMappa: ";
-
-std::wstring written_event(const std::wstring& path, const update::FileFacts& facts) {
-    return L"írva: " + path + L" (" + std::to_wstring(facts.size) + L" bájt, SHA-256 " +
-           win::from_utf8(to_hex(facts.sha256)) + L")";
-}
-
-}  // namespace
-
 void TAbl_konv::start() {
-    auto& s = install::settings();
-    if (s.program_dir.find(s.current_year) == std::wstring::npos) {
-        ui::show_info(L"Hibás év van az útvonalban !");
-        return;
-    }
+    outcome_ = update::run_update(install::settings(), silent, *this);
+    if (update::completed(*outcome_)) close();
+}
+
+void TAbl_konv::advance() {
     Jelol();
-    // The copying blocks the window: the first mark must be on screen before it starts.
+    // The copying blocks the window: each mark must be on screen before the work it marks.
     repaint();
-
-    const bool network = install::make_folder(s.network_dir, false);
-    const std::wstring& target = network ? s.network_dir : s.program_dir;
-
-    // One update of a folder at a time: another run that holds it is left to finish.
-    const update::FolderLock lock(target);
-    if (lock.busy()) {
-        ui::show_info(kBusy + target);
-        Jelol_torol();
-        return;
-    }
-    // A program that cannot be replaced (running, held open, read-only) is found before
-    // anything of the folder is touched. Windows lets a running program be renamed, so the test
-    // is the open that Windows refuses to a running program, not a rename.
-    if (win::file_exists(target + L"ledgprg.exe") &&
-        !update::can_replace(target + L"ledgprg.exe")) {
-        ui::show_info(network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir);
-        Jelol_torol();
-        return;
-    }
-    // All five files or none: staged and checked first, then swapped, the old ones put back
-    // when anything fails.
-    std::vector<update::NewFile> files;
-    for (const auto& f : update::kProgramFiles) {
-        const wchar_t* resource = network ? f.network_resource : f.local_resource;
-        files.push_back(
-            {f.target, update::resource_data(resource), update::recorded_sha256(resource)});
-    }
-    struct Written : update::SwapEvents {
-        const TAbl_konv& window;
-        explicit Written(const TAbl_konv& w) : window(w) {}
-        void replaced(const std::wstring& path, std::uint64_t size,
-                      const Sha256Digest& sha256) override {
-            window.log(written_event(path, {size, sha256}));
-        }
-    } written(*this);
-    update::replace_files(target, files, &written);
-
-    remove_obsolete_library();
-    remove_ereport_files();
-    Jelol();
-    install_packages();
-    Jelol();
-
-    if (!silent) ui::show_info(L"Verzió frissítés sikeresen megtörtént !");
-    Temptorol(s.program_dir);
-    update_completed_ = true;
-    close();
 }
 
-// Leftovers of older versions: their removal never stops the update.
-void TAbl_konv::remove_obsolete_library() {
-    const auto& s = install::settings();
-    const auto remove = [this](const std::wstring& path) {
-        try {
-            if (win::delete_file(path)) log(L"törölve: " + path);
-        } catch (...) {
-        }
-    };
-    // Without a network folder there is no second copy of the library to look for.
-    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
-        win::file_exists(s.network_dir + kObsoleteLibrary))
-        remove(s.network_dir + kObsoleteLibrary);
-    remove(s.program_dir + kObsoleteLibrary);
-}
+void TAbl_konv::clear_steps() { Jelol_torol(); }
 
-void TAbl_konv::remove_ereport_files() {
-    const std::wstring& folder = install::settings().helper_dir;
-    for (const wchar_t* name : kEreportFiles) {
-        try {
-            if (win::delete_file(folder + name)) log(L"törölve: " + folder + name);
-        } catch (...) {
-            // Obsolete e-reporting files: whatever is left stays.
-        }
-    }
-}
+void TAbl_konv::tell(const std::wstring& text) { ui::show_info(text); }
 
-// The TB packages, one by one; a failure is told and the update goes on.
-void TAbl_konv::install_packages() {
-    const auto& s = install::settings();
-    std::wstring writing;
-    try {
-        Jelol();
-        const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
-        writing = log_dir + ui::upper_case_hungarian(L"gyse" + s.current_year + L".ZIP");
-        log(written_event(writing,
-                          update::save_resource(L"gyse" + s.current_year + L"zip", writing)));
-        writing = log_dir + ui::upper_case_hungarian(L"tcsop.ZIP");
-        log(written_event(writing, update::save_resource(L"tcsopzip", writing)));
-    } catch (const std::exception&) {
-        packages_failed_ = true;
-        ui::show_info(L"Hiba történt a TB állományok telepítése során.\r" + writing);
-    }
-}
-
-void TAbl_konv::log(const std::wstring& event) const {
+void TAbl_konv::log(const std::wstring& event) {
     if (log_) log_->write(event);
 }
 
@@ -178,10 +51,6 @@ void TAbl_konv::Jelol_torol() {
     checklist_step_ = 0;
 }
 
-void TAbl_konv::Temptorol(const std::wstring& hol) {
-    install::make_folder(hol + L"temp", true);
-    update::clean_folder(hol + L"temp",
-                         [this](const std::wstring& path) { log(L"törölve: " + path); });
-}
+void TAbl_konv::Temptorol(const std::wstring& hol) { update::empty_temp_folder(hol, *this); }
 
 }  // namespace ledg::app

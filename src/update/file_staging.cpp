@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "update/byte_source.h"
-#include "update/payload_error.h"
+#include "update/file_error.h"
 #include "update/staging_checker.h"
 #include "platform/checked.h"
 #include "platform/win/handle.h"
@@ -18,7 +18,9 @@ namespace {
 constexpr DWORD kReadPiece = 256 * 1024;
 constexpr std::size_t kWritePiece = 256 * 1024;
 
-DWORD replace_refusal(const std::wstring& path) {
+}  // namespace
+
+std::uint32_t replace_refusal(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = ::GetLastError();
@@ -31,14 +33,10 @@ DWORD replace_refusal(const std::wstring& path) {
     return probe ? ERROR_SUCCESS : ::GetLastError();
 }
 
-}  // namespace
-
 void check_replaceable(const std::wstring& path) {
     if (const DWORD code = replace_refusal(path); code != ERROR_SUCCESS)
         throw_create_error(path, code);
 }
-
-bool can_replace(const std::wstring& path) { return replace_refusal(path) == ERROR_SUCCESS; }
 
 std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                                       const std::function<void(const std::wstring&)>& written) {

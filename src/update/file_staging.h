@@ -11,22 +11,18 @@
 #include <vector>
 
 #include "platform/sha256.h"
+#include "update/folder_names.h"
 
 namespace ledg::update {
 
-// A new file is staged as <target> + kStagedSuffix beside its target (same volume, so the swap
-// is a rename); an old file is kept aside as <target> + kSideSuffix until the swap is done.
-inline constexpr wchar_t kStagedSuffix[] = L".~tmp";
-inline constexpr wchar_t kSideSuffix[] = L".~old";
-
-// Raises the create error of path where Windows would refuse to replace or delete the file: a
-// read-only file or a folder (tested by hand: Wine running as root writes read-only files
-// anyway), or a file that another process holds open or runs from (opened for writing and
-// deleting without sharing, which Windows refuses for a running program). A missing file is
-// fine.
+// The one rule for "can this file be replaced": the Win32 code of why Windows would refuse to
+// replace or delete the file at path, 0 when it would not. Refused: a read-only file or a folder
+// (tested by hand: Wine running as root writes read-only files anyway), or a file that another
+// process holds open or runs from (opened for writing and deleting without sharing, which
+// Windows refuses for a running program). A missing file is fine.
+std::uint32_t replace_refusal(const std::wstring& path);
+// Raises the create error of path when replace_refusal refuses it.
 void check_replaceable(const std::wstring& path);
-// The same test as a Boolean, for a file that exists.
-bool can_replace(const std::wstring& path);
 
 // One file to stage: its bytes go to staged, the temporary name beside target. sha256, when
 // known, is the SHA-256 of bytes (recorded when the payload was embedded): the file is then

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "update/file_staging.h"
-#include "update/payload_error.h"
+#include "update/file_error.h"
 #include "update/swap_journal.h"
 #include "platform/win/files.h"
 #include "platform/win/handle.h"
@@ -129,7 +129,7 @@ bool undo(const std::wstring& folder, Journal journal, bool swap_started) {
         journal.state = Journal::State::RollBack;
         try {
             write_journal(folder, journal);
-        } catch (const PayloadError&) {
+        } catch (const win::Win32Error&) {
             // The commit journal stays; a later start then finishes the replacement instead.
         }
     }

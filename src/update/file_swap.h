@@ -38,10 +38,11 @@ class SwapEvents {
                           const Sha256Digest& /*sha256*/) {}
 };
 
-// Replaces the files in folder (ending in a backslash), in the order given. Nothing is touched
-// unless every old file can be replaced. Raises the create error of the file (or the temporary,
-// side or journal name) that failed, after every old file was put back and every temporary and
-// side file removed.
+// Replaces the files in folder (ending in a backslash), in the order given. A replacement that
+// an earlier run left cut off is finished or undone first (recover_folder); after that nothing
+// is touched unless every old file can be replaced. Raises the create error of the file (or the
+// temporary, side or journal name) that failed, after every old file was put back and every
+// temporary and side file removed.
 void replace_files(const std::wstring& folder, std::span<const NewFile> files,
                    SwapEvents* events = nullptr);
 

@@ -13,15 +13,7 @@ namespace {
 // The old volume-label attribute bit; the enumeration may still report it for a drive's label.
 constexpr DWORD kVolumeLabel = 0x8;
 
-bool is_ascii_letter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
-
 }  // namespace
-
-std::wstring folder_prefix(const std::wstring& path) {
-    if (path.empty() || path.back() == L':' || path.back() == L'\\') return path;
-    if (path.size() == 1 && is_ascii_letter(path[0])) return path + L":\\";
-    return path + L'\\';
-}
 
 bool clean_folder(const std::wstring& folder,
                   const std::function<void(const std::wstring&)>& removed) {
@@ -31,7 +23,7 @@ bool clean_folder(const std::wstring& folder,
     if (!drive_root) f = install::remove_backslash(f);
     if (!install::make_folder(f, false)) return false;
 
-    const std::wstring prefix = folder_prefix(f);
+    const std::wstring prefix = install::folder_prefix(f);
     bool result = true;
     WIN32_FIND_DATAW entry{};
     win::UniqueFind search(::FindFirstFileW((prefix + L"*.*").c_str(), &entry));

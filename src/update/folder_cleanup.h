@@ -1,15 +1,11 @@
 // Emptying a folder of the files that lie directly in it (the temporary folder after an
-// update), and making a folder path ready for appending a name.
+// update).
 #pragma once
 
 #include <functional>
 #include <string>
 
 namespace ledg::update {
-
-// The path ready for appending a name: unchanged when empty or ending in ":" or "\"; one ASCII
-// letter becomes a drive root (C -> C:\); anything else gets "\" appended.
-std::wstring folder_prefix(const std::wstring& path);
 
 // Deletes the files directly in folder, read-only ones included; subfolders, their contents
 // and names beginning with "." stay. True when the folder existed and every deletion

@@ -2,13 +2,9 @@
 
 #include <windows.h>
 
+#include "update/folder_names.h"
+
 namespace ledg::update {
-
-namespace {
-
-constexpr wchar_t kLockName[] = L"javit.~lck";
-
-}  // namespace
 
 FolderLock::FolderLock(const std::wstring& folder) {
     file_.reset(::CreateFileW(

@@ -1,7 +1,7 @@
 #include "update/payload.h"
 
 #include "update/file_staging.h"
-#include "update/payload_error.h"
+#include "update/file_error.h"
 #include "platform/text.h"
 #include "platform/win/win32_error.h"
 
@@ -17,8 +17,8 @@ std::span<const std::byte> resource_data(const std::wstring& resource_name) {
     HRSRC info = ::FindResourceW(module, resource_name.c_str(), RT_RCDATA);
     if (!info) {
         DWORD code = ::GetLastError();
-        throw PayloadError(code ? code : ERROR_RESOURCE_NAME_NOT_FOUND,
-                           L"Resource " + resource_name + L" not found");
+        throw win::Win32Error::with_text(code ? code : ERROR_RESOURCE_NAME_NOT_FOUND,
+                                         L"Resource " + resource_name + L" not found");
     }
     HGLOBAL loaded = ::LoadResource(module, info);
     const void* data = loaded ? ::LockResource(loaded) : nullptr;

@@ -12,7 +12,7 @@
 namespace ledg::update {
 
 // The bytes of the named RCDATA resource where the module is mapped (no copy). Names are found
-// without regard to case. Raises PayloadError "Resource <name> not found".
+// without regard to case. Raises win::Win32Error "Resource <name> not found".
 std::span<const std::byte> resource_data(const std::wstring& resource_name);
 
 // The SHA-256 recorded for the named resource when the payload was embedded (names without
@@ -23,7 +23,7 @@ std::optional<Sha256Digest> recorded_sha256(const std::wstring& resource_name);
 // file; the folder must exist. The file is written beside the target under a temporary name,
 // read back, and moved over it only when complete, so a failed write leaves the old file as it
 // was. Returns the size and SHA-256 of what is on disk. Raises
-// PayloadError: "Resource <name> not found", or "Cannot create file "<path>". <system text>"
+// win::Win32Error: "Resource <name> not found", or "Cannot create file "<path>". <system text>"
 // for every failure to put the file in place (missing folder, read-only or locked target, no
 // access, disk full).
 FileFacts save_resource(const std::wstring& resource_name, const std::wstring& file_name);

@@ -9,17 +9,20 @@
 
 namespace ledg::update {
 
+// A program file and the resource that carries it. The network folder and the program folder
+// get the same files: resource names are found without regard to letter case, so one name
+// serves both.
 struct ProgramFile {
     const wchar_t* target;
-    const wchar_t* network_resource;
-    const wchar_t* local_resource;
+    const wchar_t* resource;
 };
 
-// In the order written.
+// In the order written. A new program file goes here (and into the payload,
+// resources/payload.cmake): it is replaced all or nothing with the others, checked by /verify,
+// and its side copies are recovered with theirs.
 inline constexpr ProgramFile kProgramFiles[] = {
-    {L"ini.txt", L"INITXT", L"initxt"},       {L"ini_data.txt", L"INIDATATXT", L"inidatatxt"},
-    {L"ledgprg.exe", L"ledgprg", L"ledgprg"}, {L"ledgprg.chm", L"ledgchm", L"ledgchm"},
-    {L"uzem.chm", L"uzemchm", L"uzemchm"},
+    {L"ini.txt", L"INITXT"},      {L"ini_data.txt", L"INIDATATXT"}, {L"ledgprg.exe", L"LEDGPRG"},
+    {L"ledgprg.chm", L"LEDGCHM"}, {L"uzem.chm", L"UZEMCHM"},
 };
 
 // Finishes or undoes an update of the program files in folder (ending in a backslash) that a

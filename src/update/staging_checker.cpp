@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "update/payload_error.h"
+#include "update/file_error.h"
 
 namespace ledg::update {
 

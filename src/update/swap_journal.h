@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "platform/sha256.h"
+#include "update/folder_names.h"
 
 namespace ledg::update {
-
-// The journal's file name in the folder whose files are replaced.
-inline constexpr wchar_t kJournalName[] = L"javit.~upd";
 
 struct JournalEntry {
     std::wstring name;       // file name in the folder (printable ASCII, no spaces)

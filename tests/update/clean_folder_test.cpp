@@ -15,27 +15,6 @@ namespace {
 using test::file_exists;
 using test::write_file;
 
-TEST(FolderPrefix, MakesThePathReadyForAName) {
-    const struct {
-        const wchar_t* path;
-        const wchar_t* expected;
-    } cases[] = {
-        {L"", L""},
-        {L"D:", L"D:"},
-        {L"D", L"D:\\"},
-        {L"d", L"d:\\"},
-        {L"1", L"1\\"},
-        {L"C:\\TEMP", L"C:\\TEMP\\"},
-        {L"C:\\", L"C:\\"},
-        {L"C:\\TEMP\\", L"C:\\TEMP\\"},
-        {L"\u00c9", L"\u00c9\\"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(folder_prefix(c.path), c.expected)
-            << testing::PrintToString(std::wstring(c.path));
-    }
-}
-
 class CleanFolder : public testing::Test {
   protected:
     void SetUp() override {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "update/payload.h"
-#include "update/payload_error.h"
+#include "update/file_error.h"
 #include "update/program_files.h"
 #include "update/swap_journal.h"
 #include "platform/win/win32_error.h"
@@ -56,7 +56,7 @@ class FileSwap : public ::testing::Test {
         dir = temp.path() + L"\\";
         for (const auto& f : update::kProgramFiles) {
             names.emplace_back(f.target);
-            files.push_back({f.target, update::resource_data(f.network_resource)});
+            files.push_back({f.target, update::resource_data(f.resource)});
         }
         // ini_data.txt is new to this folder: the update adds it.
         for (const auto& name : names)
@@ -97,7 +97,7 @@ class FileSwap : public ::testing::Test {
         try {
             update::replace_files(dir, files, &steps);
             ADD_FAILURE() << "the replacement went through";
-        } catch (const update::PayloadError& e) {
+        } catch (const win::Win32Error& e) {
             EXPECT_EQ(e.text().rfind(L"Cannot create file \"" + path + L"\". ", 0), 0u)
                 << win::to_utf8(e.text());
         }
@@ -165,9 +165,8 @@ TEST_F(FileSwap, FileThatReadsBackDifferentlyRollsBack) {
     for (const bool recorded : {false, true}) {
         SCOPED_TRACE(recorded ? "recorded SHA-256" : "byte for byte");
         for (std::size_t i = 0; i < files.size(); ++i)
-            files[i].sha256 =
-                recorded ? update::recorded_sha256(update::kProgramFiles[i].network_resource)
-                         : std::nullopt;
+            files[i].sha256 = recorded ? update::recorded_sha256(update::kProgramFiles[i].resource)
+                                       : std::nullopt;
         ASSERT_TRUE(!recorded || files[2].sha256);
         damaged_file_rolls_back();
     }
@@ -193,7 +192,7 @@ void FileSwap::damaged_file_rolls_back() {
     try {
         update::replace_files(dir, files, &steps);
         ADD_FAILURE() << "the damaged file went in";
-    } catch (const update::PayloadError& e) {
+    } catch (const win::Win32Error& e) {
         EXPECT_EQ(e.code(), static_cast<DWORD>(ERROR_FILE_CORRUPT));
         EXPECT_EQ(e.text(), L"Cannot create file \"" + dir + L"ledgprg.exe\". " +
                                 win::system_message(ERROR_FILE_CORRUPT));

@@ -4,7 +4,7 @@
 #include "update/file_swap.h"
 #include "update/payload.h"
 #include "update/program_files.h"
-#include "update/payload_error.h"
+#include "update/file_error.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
@@ -66,7 +66,7 @@ class SaveResource : public ::testing::Test {
         try {
             save_resource(resource, target);
             ADD_FAILURE() << "no error for " << win::to_utf8(target);
-        } catch (const PayloadError& e) {
+        } catch (const win::Win32Error& e) {
             EXPECT_EQ(e.code(), code);
             EXPECT_EQ(e.text(),
                       L"Cannot create file \"" + target + L"\". " + win::system_message(code));
@@ -127,7 +127,7 @@ TEST_F(SaveResource, MissingResourceIsReportedByName) {
     try {
         save_resource(L"gyse2027zip", in_folder(L"GYSE2027.ZIP"));
         ADD_FAILURE() << "no error";
-    } catch (const PayloadError& e) {
+    } catch (const win::Win32Error& e) {
         EXPECT_EQ(e.text(), L"Resource gyse2027zip not found");
         EXPECT_STREQ(e.what(), "Resource gyse2027zip not found");
     }
@@ -193,7 +193,7 @@ TEST(SaveResourceDiskFull, KeepsTheOldFileAndNoPart) {
     try {
         save_resource(L"LEDGPRG", target);
         ADD_FAILURE() << "no error";
-    } catch (const PayloadError& e) {
+    } catch (const win::Win32Error& e) {
         // Wine reports a full disk as ERROR_HANDLE_DISK_FULL, Windows as ERROR_DISK_FULL.
         EXPECT_TRUE(e.code() == ERROR_DISK_FULL || e.code() == ERROR_HANDLE_DISK_FULL) << e.code();
         EXPECT_EQ(e.text(),
@@ -212,13 +212,13 @@ TEST(SaveResourceDiskFull, ProgramFilesKeepTheOldOnes) {
     std::vector<NewFile> files;
     for (const auto& f : kProgramFiles) {
         test::write_file(folder + L"\\" + f.target, "old");
-        files.push_back({f.target, resource_data(f.local_resource)});
+        files.push_back({f.target, resource_data(f.resource)});
     }
     const auto before = folder_entries(folder);
     try {
         replace_files(folder + L"\\", files);
         ADD_FAILURE() << "no error";
-    } catch (const PayloadError& e) {
+    } catch (const win::Win32Error& e) {
         EXPECT_NE(e.text().find(L"ledgprg.exe"), std::wstring::npos);
     }
     EXPECT_EQ(folder_entries(folder), before);

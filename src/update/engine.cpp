@@ -1,0 +1,171 @@
+#include "update/engine.h"
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "install/path_utils.h"
+#include "platform/text.h"
+#include "platform/win/files.h"
+#include "platform/win/win32_error.h"
+#include "update/file_staging.h"
+#include "update/file_swap.h"
+#include "update/folder_cleanup.h"
+#include "update/folder_lock.h"
+#include "update/payload.h"
+#include "update/program_files.h"
+
+namespace ledg::update {
+
+namespace {
+
+constexpr const wchar_t* kEreportFiles[] = {
+    L"ejel_out.txt", L"ejel_start.cmd",   L"ejelent.ex",     L"ejelent_jo.exe", L"libcurl-4.dll",
+    L"libeay32.dll", L"libejelentes.dll", L"libiconv-2.dll", L"libssl32.dll",   L"zlib1.dll"};
+
+constexpr wchar_t kObsoleteLibrary[] = L"micraecoopenedplu.dll";
+
+constexpr wchar_t kWrongYear[] = L"Hibás év van az útvonalban !";
+constexpr wchar_t kNetworkFailure[] =
+    L"A hálózati frissítés nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\r"
+    L"Kérem próbálja újra a hiba elhárítás után.\r\rHálózati útvonal: ";
+constexpr wchar_t kLocalFailure[] =
+    L"A saját gépen a frissítés nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\r"
+    L"Kérem próbálja újra a hiba elhárítás után.\r\rA program útvonala: ";
+constexpr wchar_t kBusy[] =
+    L"A program mappáját most egy másik frissítés módosítja !\r(Egy másik javit.exe fut erre a "
+    L"mappára.)\r\rKérem próbálja újra, ha az befejeződött.\r\rMappa: ";
+constexpr wchar_t kPackagesFailed[] = L"Hiba történt a TB állományok telepítése során.\r";
+constexpr wchar_t kSuccess[] = L"Verzió frissítés sikeresen megtörtént !";
+
+std::wstring written_event(const std::wstring& path, std::uint64_t size, const Sha256Digest& sha) {
+    return L"írva: " + path + L" (" + std::to_wstring(size) + L" bájt, SHA-256 " +
+           win::from_utf8(to_hex(sha)) + L")";
+}
+
+// The five program files into target, all or nothing; each written file is logged.
+void replace_program_files(const std::wstring& target, Progress& progress) {
+    std::vector<NewFile> files;
+    for (const auto& f : kProgramFiles)
+        files.push_back({f.target, resource_data(f.resource), recorded_sha256(f.resource)});
+    struct Written : SwapEvents {
+        Progress& progress;
+        explicit Written(Progress& p) : progress(p) {}
+        void replaced(const std::wstring& path, std::uint64_t size,
+                      const Sha256Digest& sha256) override {
+            progress.log(written_event(path, size, sha256));
+        }
+    } written(progress);
+    replace_files(target, files, &written);
+}
+
+// Leftovers of older versions: their removal never stops the update.
+void remove_leftover(const std::wstring& path, Progress& progress) {
+    try {
+        if (win::delete_file(path)) progress.log(L"törölve: " + path);
+    } catch (...) {
+        // Whatever is left stays.
+    }
+}
+
+void remove_obsolete_files(const install::InstallationSettings& s, Progress& progress) {
+    // Without a network folder there is no second copy of the library to look for.
+    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
+        win::file_exists(s.network_dir + kObsoleteLibrary))
+        remove_leftover(s.network_dir + kObsoleteLibrary, progress);
+    remove_leftover(s.program_dir + kObsoleteLibrary, progress);
+    for (const wchar_t* name : kEreportFiles) remove_leftover(s.helper_dir + name, progress);
+}
+
+// The TB packages, one by one; a failure is told and the update goes on. False after a
+// failure.
+bool install_packages(const install::InstallationSettings& s, Progress& progress) {
+    std::wstring writing;
+    try {
+        progress.advance();
+        const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
+        const std::pair<std::wstring, std::wstring> packages[] = {
+            {L"gyse" + s.current_year + L"zip", L"gyse" + s.current_year + L".ZIP"},
+            {L"tcsopzip", L"tcsop.ZIP"},
+        };
+        for (const auto& [resource, name] : packages) {
+            writing = log_dir + text::ascii_upper(name);
+            const FileFacts facts = save_resource(resource, writing);
+            progress.log(written_event(writing, facts.size, facts.sha256));
+        }
+        return true;
+    } catch (const std::exception&) {
+        progress.tell(kPackagesFailed + writing);
+        return false;
+    }
+}
+
+void recover(const std::wstring& folder, Progress& progress) {
+    const auto result = recover_interrupted_update(folder);
+    if (!result)
+        progress.log(L"a mappát most egy másik frissítés módosítja, helyreállítás nélkül: " +
+                     folder);
+    else if (*result == Recovery::Completed)
+        progress.log(L"megszakadt frissítés befejezve: " + folder);
+    else if (*result == Recovery::RolledBack)
+        progress.log(L"megszakadt frissítés visszavonva, a régi programfájlok maradtak: " + folder);
+    else if (*result == Recovery::Unfinished)
+        progress.log(L"figyelmeztetés: megszakadt frissítés, most nem hozható rendbe: " + folder);
+}
+
+}  // namespace
+
+Outcome run_update(const install::InstallationSettings& s, bool silent, Progress& progress) {
+    if (s.program_dir.find(s.current_year) == std::wstring::npos) {
+        progress.tell(kWrongYear);
+        return Outcome::WrongYear;
+    }
+    progress.advance();
+
+    const bool network = install::make_folder(s.network_dir, false);
+    const std::wstring& target = network ? s.network_dir : s.program_dir;
+
+    // One update of a folder at a time: another run that holds it is left to finish.
+    const FolderLock lock(target);
+    if (lock.busy()) {
+        progress.tell(kBusy + target);
+        progress.clear_steps();
+        return Outcome::Busy;
+    }
+    // A program that cannot be replaced (running, held open, read-only) is found before
+    // anything of the folder is touched. Windows lets a running program be renamed, so the test
+    // is the open that Windows refuses to a running program, not a rename.
+    const std::wstring program = target + L"ledgprg.exe";
+    if (win::file_exists(program) && replace_refusal(program) != 0) {
+        progress.tell(network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir);
+        progress.clear_steps();
+        return Outcome::Blocked;
+    }
+    // All five files or none: staged and checked first, then swapped, the old ones put back
+    // when anything fails.
+    replace_program_files(target, progress);
+
+    remove_obsolete_files(s, progress);
+    progress.advance();
+    const bool packages = install_packages(s, progress);
+    progress.advance();
+
+    if (!silent) progress.tell(kSuccess);
+    empty_temp_folder(s.program_dir, progress);
+    return packages ? Outcome::Completed : Outcome::NoPackages;
+}
+
+void recover_at_start(const install::InstallationSettings& s, Progress& progress) {
+    recover(s.program_dir, progress);
+    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
+        install::make_folder(s.network_dir, false))
+        recover(s.network_dir, progress);
+}
+
+void empty_temp_folder(const std::wstring& folder, Progress& progress) {
+    install::make_folder(folder + L"temp", true);
+    clean_folder(folder + L"temp",
+                 [&progress](const std::wstring& path) { progress.log(L"törölve: " + path); });
+}
+
+}  // namespace ledg::update
