@@ -27,6 +27,9 @@ namespace ledg::app {
 
 class UpdateLog;
 
+// The main window's caption, also the name of the program in the log.
+inline constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
+
 // The process-wide number and date formats, fixed when the main window is first shown.
 void set_format_settings();
 

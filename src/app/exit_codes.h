@@ -17,6 +17,8 @@ constexpr int kExitNotCompleted = 1;
 constexpr int kExitErrorReport = 2;
 // 3: the update completed, but a TB package could not be written.
 constexpr int kExitCompletedWithoutPackages = 3;
+// 4: /verify: a program file differs or is missing, or an update is pending in the folder.
+constexpr int kExitNotIntact = 4;
 
 // The code of a run: the outcome of its update (nothing when none ended), whether the parameter
 // list was shown, and whether the program was ended from the error report.
