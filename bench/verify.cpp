@@ -55,13 +55,22 @@ std::uint64_t plain_hashes(const std::wstring& folder) {
     return bytes;
 }
 
+// Answers the process's messages as an operator would: the system's message box with OK, the
+// program's message window (caption "Ledgora frissítés") with its default key; never the main
+// window.
 BOOL CALLBACK answer(HWND w, LPARAM pid) {
     DWORD owner = 0;
     ::GetWindowThreadProcessId(w, &owner);
+    if (owner != static_cast<DWORD>(pid) || !::IsWindowVisible(w) || !::IsWindowEnabled(w))
+        return TRUE;
     wchar_t name[16] = {};
     ::GetClassNameW(w, name, 16);
-    if (owner == static_cast<DWORD>(pid) && ::IsWindowVisible(w) && std::wstring(name) == L"#32770")
+    wchar_t caption[64] = {};
+    ::GetWindowTextW(w, caption, 64);
+    if (std::wstring(name) == L"#32770")
         ::PostMessageW(w, WM_COMMAND, IDOK, 0);
+    else if (std::wstring(caption) == L"Ledgora frissítés")
+        ::PostMessageW(w, WM_KEYDOWN, VK_F10, 0);
     return TRUE;
 }
 
@@ -76,7 +85,7 @@ double process_ms(const std::wstring& exe, const std::wstring& args, DWORD& code
                           &pi))
         return -1;
     ledg::win::UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);
-    while (::WaitForSingleObject(pi.hProcess, 2) == WAIT_TIMEOUT)
+    while (::WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT)
         ::EnumWindows(answer, static_cast<LPARAM>(pi.dwProcessId));
     const double ms = ms_since(t0);
     ::GetExitCodeProcess(pi.hProcess, &code);

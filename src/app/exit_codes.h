@@ -17,6 +17,10 @@ constexpr int kExitNotCompleted = 1;
 constexpr int kExitErrorReport = 2;
 // 3: the update completed, but a TB package could not be written.
 constexpr int kExitCompletedWithoutPackages = 3;
+// 5: the update completed in the local program folder, but the network folder that indit.ini
+//    names was not reached (missing, or its year folder could not be made); the workstations
+//    that start the program from the share keep the old version.
+constexpr int kExitCompletedLocallyOnly = 5;
 // 4: /verify: a program file differs or is missing, or an update is pending in the folder.
 constexpr int kExitNotIntact = 4;
 

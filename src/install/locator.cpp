@@ -9,6 +9,7 @@
 #include "platform/win/files.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
+#include "platform/win/win32_error.h"
 
 namespace ledg::install {
 
@@ -23,6 +24,23 @@ std::wstring network_base_folder(const std::wstring& indit_folder, const std::ws
         base = add_backslash(win::full_path(indit_folder + base));
     return base;
 }
+
+// A value from the registry or an INI file that is too long for the program: the range error
+// names it and its limit, so that the administrator knows what to shorten.
+template <typename F>
+auto named_range(const std::wstring& value, int limit, F&& f) {
+    try {
+        return f();
+    } catch (const RangeError&) {
+        throw RangeError(win::to_utf8(value + L" túl hosszú (legfeljebb " + std::to_wstring(limit) +
+                                      L" karakter)"));
+    }
+}
+
+constexpr wchar_t kUtvonal[] = L"a HKCU\\Software\\Ledgora+ kulcs Utvonal értéke";
+constexpr wchar_t kProgramFolder[] =
+    L"a program mappája (a paraméter vagy a HKCU\\Software\\Ledgora+ kulcs Utvonal értéke)";
+constexpr wchar_t kUtUj[] = L"az indit.ini [SYS] szakaszának UT_UJ értéke";
 
 bool has_main_ini(const std::wstring& program_dir) {
     return win::file_exists(program_dir + L"sys.ini") ||
@@ -55,14 +73,17 @@ std::wstring program_folder_candidate(const std::vector<std::wstring>& params,
                                       const std::wstring& year, const LocatorReaders& readers) {
     std::wstring candidate = readers.registry_folder();
     if (const auto semicolon = candidate.find(L';'); semicolon != std::wstring::npos) {
-        checked<std::uint8_t>(semicolon + 1);
+        named_range(kUtvonal, 254, [&] { return checked<std::uint8_t>(semicolon + 1); });
         candidate = candidate.substr(0, semicolon) + year + L"\\";
     }
-    if (!params.empty() && !params[0].empty() && make_folder(params[0], false))
+    if (!params.empty() && !params[0].empty() &&
+        named_range(kProgramFolder, 254, [&] { return make_folder(params[0], false); }))
         candidate = params[0];
-    candidate = remove_backslash(candidate);
-    if (!has_main_ini(add_backslash(candidate))) candidate = L"c:\\ledgprg\\" + year;
-    return candidate;
+    const bool found = named_range(kProgramFolder, 254, [&] {
+        candidate = remove_backslash(candidate);
+        return has_main_ini(add_backslash(candidate));
+    });
+    return found ? candidate : L"c:\\ledgprg\\" + year;
 }
 
 Location locate_installation(const InstallationSettings& given, const LocatorReaders& readers) {
@@ -81,7 +102,9 @@ Location locate_installation(const InstallationSettings& given, const LocatorRea
         return l;
     }
 
-    s.data_dir = add_backslash(readers.ini_string(ini, s.ini_section, L"DataPath", L""));
+    s.data_dir = named_range(
+        L"a(z) " + ini + L" [" + s.ini_section + L"] szakaszának DataPath értéke", 254,
+        [&] { return add_backslash(readers.ini_string(ini, s.ini_section, L"DataPath", L"")); });
     s.server_name = readers.ini_string(ini, s.ini_section, L"SERVERNAME", L"127.0.0.1");
     s.server_port = readers.ini_int(ini, s.ini_section, L"SERVERPORT", 12010);
     s.db_name = readers.ini_string(ini, s.ini_section, L"Database", L"");
@@ -89,18 +112,24 @@ Location locate_installation(const InstallationSettings& given, const LocatorRea
 
     // indit.ini lies in the parent of the program folder.
     const std::wstring folder = remove_backslash(s.program_dir);
-    const auto last = checked<std::uint8_t>(text::find_nth_from_end(1, folder, L"\\"));
+    const auto last = named_range(kProgramFolder, 254, [&] {
+        return checked<std::uint8_t>(text::find_nth_from_end(1, folder, L"\\"));
+    });
     const std::wstring parent = last > 0 ? folder.substr(0, last) : std::wstring();
-    l.network_base = network_base_folder(
-        parent, readers.ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
+    l.network_base = named_range(kUtUj, 250, [&] {
+        return network_base_folder(
+            parent, readers.ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
+    });
     s.network_dir =
         l.network_base.empty() ? std::wstring() : l.network_base + s.current_year + L"\\";
     return l;
 }
 
 bool create_network_year_folder(const Location& location) {
-    return !make_folder(location.network_base, false) ||
-           make_folder(location.network_base + location.settings.current_year, true);
+    const std::wstring& base = location.network_base;
+    return !named_range(kUtUj, 250, [&] { return make_folder(base, false); }) ||
+           named_range(kUtUj, 250,
+                       [&] { return make_folder(base + location.settings.current_year, true); });
 }
 
 std::wstring describe_installation(const InstallationSettings& s) {

@@ -1,5 +1,7 @@
 #include "update/engine.h"
 
+#include <windows.h>
+
 #include <exception>
 #include <optional>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "update/folder_lock.h"
 #include "update/payload.h"
 #include "update/program_files.h"
+#include "update/swap_log.h"
 
 namespace ledg::update {
 
@@ -37,10 +40,17 @@ constexpr wchar_t kBusy[] =
     L"mappára.)\r\rKérem próbálja újra, ha az befejeződött.\r\rMappa: ";
 constexpr wchar_t kPackagesFailed[] = L"Hiba történt a TB állományok telepítése során.\r";
 constexpr wchar_t kSuccess[] = L"Verzió frissítés sikeresen megtörtént !";
+constexpr wchar_t kReadOnlyFolder[] = L"A mappába nem lehet írni (csak olvasható vagy nincs jog).";
+constexpr wchar_t kReadOnlyFile[] = L"A program fájlja csak olvasható.";
 
-std::wstring written_event(const std::wstring& path, std::uint64_t size, const Sha256Digest& sha) {
-    return L"írva: " + path + L" (" + std::to_wstring(size) + L" bájt, SHA-256 " +
-           win::from_utf8(to_hex(sha)) + L")";
+// Why the network folder that indit.ini names is not there to be updated.
+std::wstring why_unreached(const std::wstring& network_dir) {
+    const std::wstring folder = install::remove_backslash(network_dir);
+    const auto last = folder.rfind(L'\\');
+    const std::wstring base = last == std::wstring::npos ? std::wstring() : folder.substr(0, last);
+    if (base.empty() || !install::make_folder(base, false))
+        return L"a mappa nem érhető el: " + install::add_backslash(base);
+    return L"az évmappa nem hozható létre";
 }
 
 // The five program files into target, all or nothing; each written file is logged.
@@ -48,15 +58,8 @@ void replace_program_files(const std::wstring& target, Progress& progress) {
     std::vector<NewFile> files;
     for (const auto& f : kProgramFiles)
         files.push_back({f.target, resource_data(f.resource), recorded_sha256(f.resource)});
-    struct Written : SwapEvents {
-        Progress& progress;
-        explicit Written(Progress& p) : progress(p) {}
-        void replaced(const std::wstring& path, std::uint64_t size,
-                      const Sha256Digest& sha256) override {
-            progress.log(written_event(path, size, sha256));
-        }
-    } written(progress);
-    replace_files(target, files, &written);
+    SwapLog swap_log(progress, L"");
+    replace_files(target, files, &swap_log);
 }
 
 // Leftovers of older versions: their removal never stops the update.
@@ -91,7 +94,7 @@ bool install_packages(const install::InstallationSettings& s, Progress& progress
         for (const auto& [resource, name] : packages) {
             writing = log_dir + text::ascii_upper(name);
             const FileFacts facts = save_resource(resource, writing);
-            progress.log(written_event(writing, facts.size, facts.sha256));
+            progress.log(written_event(writing, facts));
         }
         return true;
     } catch (const std::exception&) {
@@ -101,7 +104,8 @@ bool install_packages(const install::InstallationSettings& s, Progress& progress
 }
 
 void recover(const std::wstring& folder, Progress& progress) {
-    const auto result = recover_interrupted_update(folder);
+    SwapLog steps(progress, L"helyreállítás: ");
+    const auto result = recover_interrupted_update(folder, &steps);
     if (!result)
         progress.log(L"a mappát most egy másik frissítés módosítja, helyreállítás nélkül: " +
                      folder);
@@ -124,6 +128,15 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
 
     const bool network = install::make_folder(s.network_dir, false);
     const std::wstring& target = network ? s.network_dir : s.program_dir;
+    // indit.ini names a network folder that is not there: the program folder is updated, and
+    // the operator and the scripts learn that the workstations keep the old program.
+    std::wstring unreached;
+    if (!network && !s.network_dir.empty()) {
+        unreached = why_unreached(s.network_dir);
+        progress.log(L"figyelmeztetés: a hálózati mappa nem frissül (" + unreached + L"): " +
+                     s.network_dir + L"; a frissítés a helyi programmappába megy: " +
+                     s.program_dir);
+    }
 
     // One update of a folder at a time: another run that holds it is left to finish.
     const FolderLock lock(target);
@@ -137,7 +150,14 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     // is the open that Windows refuses to a running program, not a rename.
     const std::wstring program = target + L"ledgprg.exe";
     if (win::file_exists(program) && replace_refusal(program) != 0) {
-        progress.tell(network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir);
+        std::wstring failure =
+            network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
+        // A read-only folder or file is said plainly: the running program is only a guess.
+        if (!lock.taken())
+            failure += std::wstring(L"\r") + kReadOnlyFolder;
+        else if (::GetFileAttributesW(program.c_str()) & FILE_ATTRIBUTE_READONLY)
+            failure += std::wstring(L"\r") + kReadOnlyFile;
+        progress.tell(failure);
         progress.clear_steps();
         return Outcome::Blocked;
     }
@@ -150,8 +170,16 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     const bool packages = install_packages(s, progress);
     progress.advance();
 
-    if (!silent) progress.tell(kSuccess);
+    if (!silent)
+        progress.tell(unreached.empty()
+                          ? std::wstring(kSuccess)
+                          : kSuccess +
+                                std::wstring(L"\r\rFigyelem: csak ezen a gépen! Az "
+                                             L"indit.ini hálózati mappája nem frissült (") +
+                                unreached + L"):\r" + s.network_dir);
     empty_temp_folder(s.program_dir, progress);
+    // The share missed matters more than a package: the workstations keep the old program.
+    if (!unreached.empty()) return Outcome::LocalOnly;
     return packages ? Outcome::Completed : Outcome::NoPackages;
 }
 

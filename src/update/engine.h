@@ -30,11 +30,14 @@ enum class Outcome {
     Blocked,     // the program cannot be replaced (running, held open, read-only): nothing done
     Completed,   // every step done
     NoPackages,  // done, but a TB package could not be written
+    LocalOnly,   // done in the program folder, but the network folder of indit.ini was not
+                 // reached (missing, or its year folder could not be made)
 };
 
 // True for the outcomes of an update that replaced the program files.
 constexpr bool completed(Outcome outcome) {
-    return outcome == Outcome::Completed || outcome == Outcome::NoPackages;
+    return outcome == Outcome::Completed || outcome == Outcome::NoPackages ||
+           outcome == Outcome::LocalOnly;
 }
 
 // Runs the update of the installation. silent leaves out the success message. A program file

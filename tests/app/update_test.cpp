@@ -30,7 +30,7 @@ class UpdateTest : public MainWindowTest {
         s.program_dir = prg;
         s.data_dir = data;
         s.helper_dir = prg + L"..\\seged\\";
-        s.network_dir = temp / L"SHARE\\2026\\";  // missing: the local branch
+        s.network_dir.clear();  // no UT_UJ: the local branch
         make_window();
     }
 
@@ -94,6 +94,7 @@ TEST_F(UpdateTest, ProgramThatCannotBeReplacedShowsTheFailureAndClearsTheCheckli
     const std::wstring shown = closer.joined();
     EXPECT_NE(shown.find(L"A saját gépen a frissítés nem sikerült !"), std::wstring::npos);
     EXPECT_NE(shown.find(L"A program útvonala: " + prg), std::wstring::npos);
+    EXPECT_NE(shown.find(L"A program fájlja csak olvasható."), std::wstring::npos);
     EXPECT_EQ(window->checklist_step(), 0);
     EXPECT_EQ(window->JvInstallLabel1.line_image(0), -1);
     EXPECT_EQ(window->outcome(), update::Outcome::Blocked);

@@ -62,7 +62,7 @@ class Engine : public ::testing::Test {
         s.program_dir = prg;
         s.data_dir = data;
         s.helper_dir = prg + L"..\\seged\\";
-        s.network_dir = temp / L"SHARE\\2026\\";  // missing: the local branch
+        s.network_dir.clear();  // no UT_UJ: the local branch
     }
 
     std::wstring folder(const std::wstring& relative) const {
@@ -132,6 +132,20 @@ TEST_F(Engine, NetworkFolderGetsTheFilesAndTheLocalTempIsEmptied) {
               std::vector<std::wstring>{L"Verzió frissítés sikeresen megtörtént !"});
 }
 
+// indit.ini names a share that is not there: the program folder is updated all the same, and
+// the log and the success message say that the workstations keep the old program.
+TEST_F(Engine, UnreachedNetworkFolderUpdatesTheProgramFolderAndSaysSo) {
+    s.network_dir = temp / L"SHARE\\2026\\";
+    EXPECT_EQ(run(false), update::Outcome::LocalOnly);
+    EXPECT_TRUE(program_files_in(prg));
+    EXPECT_TRUE(
+        progress.logged(L"figyelmeztetés: a hálózati mappa nem frissül (a mappa nem érhető "
+                        L"el: " +
+                        temp / L"SHARE\\)"));
+    ASSERT_EQ(progress.messages().size(), 1u);
+    EXPECT_NE(progress.messages()[0].find(L"Figyelem: csak ezen a gépen!"), std::wstring::npos);
+}
+
 TEST_F(Engine, NetworkFolderEqualToTheProgramFolderIsOneFolder) {
     s.network_dir = prg;
     write_file(prg + L"micraecoopenedplu.dll");
@@ -183,7 +197,7 @@ TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
         const std::wstring dir = fresh.path() + L"\\2026\\";
         install::make_folder(dir, true);
         s.program_dir = c.network ? prg : dir;
-        s.network_dir = c.network ? dir : temp / L"SHARE\\2026\\";
+        s.network_dir = c.network ? dir : std::wstring();
         write_file(dir + L"ini.txt", "old ini");
         const std::wstring program = dir + L"ledgprg.exe";
         auto release = c.hold(program);
@@ -195,10 +209,10 @@ TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
         const std::wstring shown = progress.messages()[0];
         if (c.network) {
             EXPECT_TRUE(shown.starts_with(L"A hálózati frissítés nem sikerült !"));
-            EXPECT_TRUE(shown.ends_with(L"Hálózati útvonal: " + dir));
+            EXPECT_NE(shown.find(L"Hálózati útvonal: " + dir), std::wstring::npos);
         } else {
             EXPECT_TRUE(shown.starts_with(L"A saját gépen a frissítés nem sikerült !"));
-            EXPECT_TRUE(shown.ends_with(L"A program útvonala: " + dir));
+            EXPECT_NE(shown.find(L"A program útvonala: " + dir), std::wstring::npos);
         }
         EXPECT_EQ(progress.said.back(), L"0");
         EXPECT_EQ(folder_entries(install::remove_backslash(dir)),
