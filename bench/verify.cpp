@@ -1,8 +1,8 @@
 // /verify's cost: the check of the five program files (update::verify_folder: open, read in
 // pieces, SHA-256, compare) against the program's own SHA-256 of the same files read with plain
 // ReadFile in the same turns; then the whole `javit.exe /verify` process against the whole
-// `javit.exe /?` process (without an installation, so no database session: its two messages,
-// the folder's and the parameter list, answered as soon as they show). Medians of N turns.
+// `javit.exe /?` process up to its first message on screen (without an installation, so no
+// database session; the message then waits for a person). Medians of N turns.
 //   bench_verify.exe <javit.exe> [turns] [folder]
 #include <windows.h>
 
@@ -55,26 +55,21 @@ std::uint64_t plain_hashes(const std::wstring& folder) {
     return bytes;
 }
 
-// Answers the process's messages as an operator would: the system's message box with OK, the
-// program's message window (caption "Ledgora frissítés") with its default key; never the main
-// window.
-BOOL CALLBACK answer(HWND w, LPARAM pid) {
+// A visible window of the process other than its main window: a message waiting for a person.
+BOOL CALLBACK find_message(HWND w, LPARAM lp) {
+    auto& [pid, found] = *reinterpret_cast<std::pair<DWORD, bool>*>(lp);
     DWORD owner = 0;
     ::GetWindowThreadProcessId(w, &owner);
-    if (owner != static_cast<DWORD>(pid) || !::IsWindowVisible(w) || !::IsWindowEnabled(w))
-        return TRUE;
-    wchar_t name[16] = {};
-    ::GetClassNameW(w, name, 16);
     wchar_t caption[64] = {};
     ::GetWindowTextW(w, caption, 64);
-    if (std::wstring(name) == L"#32770")
-        ::PostMessageW(w, WM_COMMAND, IDOK, 0);
-    else if (std::wstring(caption) == L"Ledgora frissítés")
-        ::PostMessageW(w, WM_KEYDOWN, VK_F10, 0);
-    return TRUE;
+    if (owner == pid && ::IsWindowVisible(w) &&
+        std::wstring(caption).rfind(L"Ledgora+ verzió frissítés", 0) != 0)
+        found = true;
+    return found ? FALSE : TRUE;
 }
 
-// Milliseconds from CreateProcess to the end of the process; a message it shows is answered.
+// Milliseconds from CreateProcess to the end of the process, or to its first message on screen
+// (the process is then ended: the rest is a person's time).
 double process_ms(const std::wstring& exe, const std::wstring& args, DWORD& code) {
     std::wstring cmd = L"\"" + exe + L"\" " + args;
     STARTUPINFOW si{};
@@ -85,9 +80,14 @@ double process_ms(const std::wstring& exe, const std::wstring& args, DWORD& code
                           &pi))
         return -1;
     ledg::win::UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);
-    while (::WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT)
-        ::EnumWindows(answer, static_cast<LPARAM>(pi.dwProcessId));
+    std::pair<DWORD, bool> message{pi.dwProcessId, false};
+    while (!message.second && ::WaitForSingleObject(pi.hProcess, 2) == WAIT_TIMEOUT)
+        ::EnumWindows(find_message, reinterpret_cast<LPARAM>(&message));
     const double ms = ms_since(t0);
+    if (message.second) {
+        ::TerminateProcess(pi.hProcess, 99);
+        ::WaitForSingleObject(pi.hProcess, INFINITE);
+    }
     ::GetExitCodeProcess(pi.hProcess, &code);
     return ms;
 }
@@ -148,7 +148,6 @@ int main(int argc, char** argv) {
     std::printf("ratio verify / plain:          %8.2f\n", median(verify) / median(plain));
     std::printf("javit.exe /verify (process):   %8.1f ms, exit %lu\n", median(verify_process),
                 verify_code);
-    std::printf("javit.exe /?      (process):   %8.1f ms, exit %lu\n", median(help_process),
-                help_code);
+    std::printf("javit.exe /? to its message:   %8.1f ms\n", median(help_process));
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # /verify's cost: bench_verify.exe (the check of the five program files against the program's
-# own SHA-256 over plain ReadFile, then the whole /verify process against the whole /? process),
+# own SHA-256 over plain ReadFile, then the whole /verify process against /? up to its first message),
 # then sha256sum of the same five files on the host, in the same run.
 #   bash bench/verify.sh [turns]     (after a build; default 9 turns)
 set -euo pipefail
