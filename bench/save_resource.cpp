@@ -1,7 +1,7 @@
 // Writing the 25 MB program resource N times: time per write, and the process's memory, which
 // shows that the bytes go from the mapped module to the file with no buffer in between.
 //   bench_save_resource.exe [N] [folder]
-#include "app/payload.h"
+#include "update/payload.h"
 #include "platform/win/win32_error.h"
 #include "bench_support.h"
 
@@ -24,11 +24,11 @@ int main(int argc, char** argv) {
 
     try {
         const auto start = memory();
-        const size_t size = ledg::app::resource_data(L"LEDGPRG").size();
+        const size_t size = ledg::update::resource_data(L"LEDGPRG").size();
         std::vector<double> ms;
         for (int i = 0; i < runs; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            ledg::app::save_resource(L"LEDGPRG", target);
+            ledg::update::save_resource(L"LEDGPRG", target);
             const auto t1 = std::chrono::steady_clock::now();
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         }
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         // For comparison: the same write through a copy on the heap, as a buffered copy would
         // make it.
         {
-            auto data = ledg::app::resource_data(L"LEDGPRG");
+            auto data = ledg::update::resource_data(L"LEDGPRG");
             std::vector<std::byte> copy(data.begin(), data.end());
             HANDLE file = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/file_swap.h"
-#include "app/payload.h"
-#include "app/program_files.h"
+#include "update/file_swap.h"
+#include "update/payload.h"
+#include "update/program_files.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 #include "bench_support.h"
@@ -43,7 +43,7 @@ double median(std::vector<double> v) {
 
 std::vector<std::wstring> all_names() {
     std::vector<std::wstring> names;
-    for (const auto& f : ledg::app::kProgramFiles) names.emplace_back(f.target);
+    for (const auto& f : ledg::update::kProgramFiles) names.emplace_back(f.target);
     for (const auto& p : kPackages) names.emplace_back(p.file);
     return names;
 }
@@ -72,7 +72,7 @@ void seed_old(const std::wstring& folder, const std::wstring& sources) {
 }
 
 // Where an update's time goes: milliseconds from its start to the end of each phase.
-struct Phases : ledg::app::SwapEvents {
+struct Phases : ledg::update::SwapEvents {
     Clock::time_point start = Clock::now();
     double written = 0, checked = 0, swapped = 0, replaced = 0, packages = 0;
     void staged(const std::wstring&) override { written = ms_since(start); }
@@ -82,13 +82,13 @@ struct Phases : ledg::app::SwapEvents {
 
 Phases program_update(const std::wstring& folder) {
     Phases phases;
-    std::vector<ledg::app::NewFile> files;
-    for (const auto& f : ledg::app::kProgramFiles)
-        files.push_back({f.target, ledg::app::resource_data(f.network_resource),
-                         ledg::app::recorded_sha256(f.network_resource)});
-    ledg::app::replace_files(folder, files, &phases);
+    std::vector<ledg::update::NewFile> files;
+    for (const auto& f : ledg::update::kProgramFiles)
+        files.push_back({f.target, ledg::update::resource_data(f.resource),
+                         ledg::update::recorded_sha256(f.resource)});
+    ledg::update::replace_files(folder, files, &phases);
     phases.replaced = ms_since(phases.start);
-    for (const auto& p : kPackages) ledg::app::save_resource(p.resource, folder + p.file);
+    for (const auto& p : kPackages) ledg::update::save_resource(p.resource, folder + p.file);
     phases.packages = ms_since(phases.start);
     return phases;
 }
@@ -118,10 +118,10 @@ int main(int argc, char** argv) {
     try {
         for (const auto& f : {src, prg, cpy}) make_folder(f);
         std::uint64_t bytes = 0;
-        for (const auto& f : ledg::app::kProgramFiles)
-            bytes += ledg::app::save_resource(f.network_resource, src + f.target).size;
+        for (const auto& f : ledg::update::kProgramFiles)
+            bytes += ledg::update::save_resource(f.resource, src + f.target).size;
         for (const auto& p : kPackages)
-            bytes += ledg::app::save_resource(p.resource, src + p.file).size;
+            bytes += ledg::update::save_resource(p.resource, src + p.file).size;
 
         // Memory around one update (no copy of the files in memory: the resources are mapped).
         seed_old(prg, src);

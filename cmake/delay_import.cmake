@@ -26,8 +26,16 @@ set(kill)
 if(KILL_AT)
   set(kill -k)
 endif()
-execute_process(COMMAND ${DLLTOOL} ${kill} --def ${OUT}.def --dllname ${DLL} --output-delaylib ${OUT}
+# dlltool leaves an empty temporary file ("ccXXXXXX") behind for each assembler it runs: they go
+# to a folder of its own, removed afterwards, not to the system's temporary folder.
+set(scratch ${OUT}.tmp)
+file(REMOVE_RECURSE ${scratch})
+file(MAKE_DIRECTORY ${scratch})
+get_filename_component(scratch_path ${scratch} ABSOLUTE)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch_path} ${DLLTOOL} ${kill}
+                        --def ${OUT}.def --dllname ${DLL} --output-delaylib ${OUT}
                 RESULT_VARIABLE rc)
+file(REMOVE_RECURSE ${scratch})
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${DLLTOOL} ${OUT}: ${rc}")
 endif()

@@ -17,7 +17,9 @@ set(LEDG_SEES_ui ${LEDG_SEES_gui} ui resources/resource_ids.h)
 set(LEDG_SEES_maintenance ${LEDG_SEES_edb} platform/crash maintenance)
 # The data module wires the session's waits to the toolkit's hourglass.
 set(LEDG_SEES_install ${LEDG_SEES_maintenance} platform/gui install)
-set(LEDG_SEES_app ${LEDG_SEES_install} ui resources/resource_ids.h app)
+# The update engine sees the installation's settings and path helpers, never a window.
+set(LEDG_SEES_update ${LEDG_SEES_platform} install update)
+set(LEDG_SEES_app ${LEDG_SEES_install} ui resources/resource_ids.h update app)
 
 # Gives target the include view of layer (PRIVATE: a view is never passed on to the targets
 # that link this one; each of them has its own).

@@ -48,6 +48,20 @@ ledg_pg_start() {
   ledg_pg_psql -d postgres -c "CREATE DATABASE $LEDG_PG_TEMPLATE"
   ledg_pg_psql -d "$LEDG_PG_TEMPLATE" -f - <"$LEDG_PG_ROOT/db/platform.sql" >/dev/null
   export LEDG_PG_HOST=127.0.0.1 LEDG_PG_PORT LEDG_PG_USER LEDG_PG_PASSWORD LEDG_PG_TEMPLATE LEDG_PG_DIR
+  ledg_odbc_quiet
+}
+
+# The ODBC drivers as the system registers them, with their logs off: Debian's registration
+# switches the driver's communication log on (CommLog=1, a psqlodbc_*.log per connection in the
+# temporary folder), and the driver reads that setting before it sees the connection string.
+# unixODBC reads the drivers from the folder that ODBCSYSINI names, the server's folder here, so
+# the run leaves no logs behind.
+ledg_odbc_quiet() {
+  [ -f /etc/odbcinst.ini ] || return 0
+  mkdir -p "$LEDG_PG_DIR/odbc"
+  sed -E 's/^(CommLog|Debug)[[:space:]]*=.*/\1=0/' /etc/odbcinst.ini >"$LEDG_PG_DIR/odbc/odbcinst.ini"
+  : >"$LEDG_PG_DIR/odbc/odbc.ini"
+  export ODBCSYSINI=$LEDG_PG_DIR/odbc
 }
 
 # The server's settings as KEY=VALUE lines into a file (for a server that outlives the script
@@ -62,6 +76,8 @@ ledg_pg_load() {
   while IFS='=' read -r key value; do
     case $key in LEDG_PG_*) export "$key=$value" ;; esac
   done <"$1"
+  [ -d "$LEDG_PG_DIR/odbc" ] && export ODBCSYSINI=$LEDG_PG_DIR/odbc
+  return 0
 }
 
 # A new database with the platform installed (copied from the template).
@@ -74,6 +90,7 @@ ledg_pg_stop() {
   ledg_pg_as_postgres "$LEDG_PG_BIN/pg_ctl" -D "$LEDG_PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$LEDG_PG_DIR"
   LEDG_PG_DIR=""
+  unset ODBCSYSINI
   unset LEDG_PG_HOST LEDG_PG_PORT LEDG_PG_USER LEDG_PG_PASSWORD LEDG_PG_TEMPLATE
 }
 

@@ -9,8 +9,10 @@
 
 #include "app/U_conv.h"
 #include "app/exit_codes.h"
+#include "app/log_option.h"
 #include "app/run_mode.h"
 #include "app/update_log.h"
+#include "app/verify_run.h"
 #include "install/U_Data.h"
 #include "platform/crash/error_report.h"
 #include "platform/gui/application.h"
@@ -30,10 +32,21 @@ std::vector<std::wstring> command_line_params() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace ledg;
-    gui::compute_screen_scale();
     const std::vector<std::wstring> params = command_line_params();
     const app::RunMode mode = app::run_mode(params);
-    const app::UpdateLog log(app::UpdateLog::default_path());
+    const app::LogChoice log_choice = app::choose_log(params, app::UpdateLog::default_path());
+    const app::UpdateLog log(log_choice.path);
+    if (!log_choice.refusal.empty()) log.write(log_choice.refusal);
+    const std::wstring started = L"indítás: " + std::wstring(app::kMainCaption) + L", mód " +
+                                 app::mode_name(mode) + L", parancssor: " + ::GetCommandLineW();
+    // The check opens no window and no database session.
+    if (mode == app::RunMode::Verify) {
+        log.write(started);
+        const int code = app::run_verify(params, log);
+        log.write(L"vége, kilépési kód " + std::to_wstring(code));
+        return code;
+    }
+    gui::compute_screen_scale();
     // The data module outlives the windows that use its session.
     std::optional<install::TData_Fo> data_module;
     gui::Application app;
@@ -46,12 +59,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     app.on_exception = [&app](std::exception_ptr error) { crash::report_error(app, error); };
     auto& main_window = app.create<app::TAbl_konv>(params);
     main_window.set_log(&log);
-    log.write(L"indítás: " + main_window.caption() + L", mód " + app::mode_name(mode) +
-              L", parancssor: " + ::GetCommandLineW());
+    log.write(started);
     data_module.emplace();
     main_window.set_data_module(&*data_module);
     app.run();
-    const int code = app::exit_code(main_window, app);
+    const int code = app::exit_code(main_window.outcome(), main_window.help_shown(),
+                                    app.ended_from_error_report());
     log.write(L"vége, kilépési kód " + std::to_wstring(code));
     return code;
 }

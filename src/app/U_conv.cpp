@@ -19,7 +19,10 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLightBlue = RGB(120, 187, 226);
 constexpr wchar_t kParameterHelp[] =
     L"Lehetséges paraméterek: \r    /?        : ez a súgó \r    /silent   : csendes frissítés "
-    L"\r    /verysilent : felügyelet nélküli frissítés";
+    L"\r    /verysilent : felügyelet nélküli frissítés"
+    L"\r    /verify   : a telepítés ellenőrzése, változtatás nélkül (kilépési kód 0: rendben, "
+    L"4: eltér)"
+    L"\r    /log=<fájl> : a napló helye (a mód után is megadható)";
 
 gui::MenuItem& add_item(gui::PopupMenu& menu, const wchar_t* name, const wchar_t* caption,
                         gui::ShortCut sc = 0) {
@@ -61,7 +64,7 @@ TAbl_konv::TAbl_konv(gui::Component* owner, std::vector<std::wstring> params)
       Kilps1(add_item(PopupMenu1, L"Kilps1", L"Kilépés", gui::shortcut(VK_ESCAPE))),
       params_(std::move(params)) {
     set_name(L"Abl_konv");
-    set_caption(L"Ledgora+ verzió frissítés - 2026.01.21");
+    set_caption(kMainCaption);
     set_color(kWhite);
     set_client_size(359, 258);
     set_popup_menu(&PopupMenu1);
@@ -133,7 +136,7 @@ void TAbl_konv::FormShow() {
     Panel2.set_parent_background(false);
     set_format_settings();
     auto& s = install::settings();
-    s.current_year = L"2026";
+    s.current_year = install::kUpdateYear;
     Label1.set_text(L"Ledgora+ program útvonala (pl: C:\\LEDGPRG\\" + s.current_year + L")");
     ut_beallit(true);
     const RunMode mode = run_mode(params_);
@@ -146,7 +149,7 @@ void TAbl_konv::FormShow() {
         silent = true;
         bStart.click();
         // Unattended, the run ends by itself, whatever its outcome.
-        if (mode == RunMode::VerySilent && !update_completed_) close();
+        if (mode == RunMode::VerySilent && !(outcome_ && update::completed(*outcome_))) close();
     }
 }
 

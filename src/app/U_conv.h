@@ -1,8 +1,10 @@
 // The main window of the updater: the program folder, the start button, the checklist of
-// the update's progress and the popup menu; its methods carry the update workflow.
+// the update's progress and the popup menu. The update itself is the engine's
+// (update/engine.h): the window shows its progress.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/gui/label.h"
 #include "platform/gui/panel.h"
 #include "platform/gui/popup_menu.h"
+#include "update/engine.h"
 
 namespace ledg::install {
 class TData_Fo;
@@ -27,12 +30,14 @@ class HoldEvents;
 namespace ledg::app {
 
 class UpdateLog;
-class UpdateProgress;
+
+// The main window's caption, also the name of the program in the log.
+inline constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
 
 // The process-wide number and date formats, fixed when the main window is first shown.
 void set_format_settings();
 
-class TAbl_konv : public gui::Form {
+class TAbl_konv : public gui::Form, private update::Progress {
   public:
     // params: the command-line parameters after the program's name.
     TAbl_konv(gui::Component* owner, std::vector<std::wstring> params);
@@ -59,8 +64,8 @@ class TAbl_konv : public gui::Form {
     gui::MenuItem& N1;
     gui::MenuItem& Kilps1;
 
-    // True when the program was started with /silent: the update leaves out its success
-    // message.
+    // True when the program was started with /silent or /verysilent: the update leaves out
+    // its success message.
     bool silent = false;
 
     // Event handlers.
@@ -72,10 +77,13 @@ class TAbl_konv : public gui::Form {
     void Indexellenrzs1Click();
     void Kilps1Click();
 
-    // Finds the installation and fills the installation settings; false (after its
-    // message) when the program folder holds no main INI file.
+    // Finds the installation (install/locator.h) and fills the installation settings, then
+    // finishes or undoes an interrupted update of its folders and opens the database session;
+    // false (after its message) when the program folder holds no main INI file. init: the
+    // folder comes from the parameters and the registry, else from the folder box.
     bool ut_beallit(bool init);
-    // The update.
+    // The update (update::run_update) with this window as its progress; the window closes when
+    // it completed.
     void start();
     // Advances the checklist by one line.
     void Jelol();
@@ -94,32 +102,26 @@ class TAbl_konv : public gui::Form {
 
     // The index of the next checklist line to be marked.
     std::int32_t checklist_step() const { return checklist_step_; }
-    // How the run ended, for the process's exit code.
-    bool update_completed() const { return update_completed_; }
-    // The update completed but a TB package could not be written.
-    bool packages_failed() const { return packages_failed_; }
-    // The update went into the program folder because the network folder that indit.ini names
-    // could not be reached.
-    bool network_missed() const { return network_missed_; }
+    // How the last update ended; nothing when none ran to an end (none was started, or it
+    // ended with an error).
+    const std::optional<update::Outcome>& outcome() const { return outcome_; }
     bool help_shown() const { return help_shown_; }
 
   private:
     void open_session_when_closed();
-    // What the update tells on the way, shown in this window and written to the log (each line
-    // beginning with prefix).
-    UpdateProgress update_progress(const std::wstring& prefix = L"");
-    void remove_ereport_files(win::HoldEvents& events);
-    void remove_obsolete_library(win::HoldEvents& events);
-    void install_packages(win::HoldEvents& events);
-    void recover(const std::wstring& folder);
-    void log(const std::wstring& event) const;
+    // update::Progress: the checklist, message windows and the log.
+    void advance() override;
+    void clear_steps() override;
+    void tell(const std::wstring& text) override;
+    void log(const std::wstring& event) override;
+    void waiting(const std::wstring& note) override;
 
+    // The checklist line's text while a wait's note stands in its place.
+    std::optional<std::wstring> waiting_;
     std::vector<std::wstring> params_;
     install::TData_Fo* data_ = nullptr;
     std::int32_t checklist_step_ = 0;
-    bool update_completed_ = false;
-    bool packages_failed_ = false;
-    bool network_missed_ = false;
+    std::optional<update::Outcome> outcome_;
     bool help_shown_ = false;
     const UpdateLog* log_ = nullptr;
     // The installation as last written to the log: the locator runs at show and again at the

@@ -1,13 +1,11 @@
 // The process's exit code, for the scripts that run the updater with /silent or /verysilent.
 #pragma once
 
-namespace ledg::gui {
-class Application;
-}
+#include <optional>
+
+#include "update/engine.h"
 
 namespace ledg::app {
-
-class TAbl_konv;
 
 // 0: the update completed, or the parameter list was shown.
 constexpr int kExitCompleted = 0;
@@ -19,12 +17,16 @@ constexpr int kExitNotCompleted = 1;
 constexpr int kExitErrorReport = 2;
 // 3: the update completed, but a TB package could not be written.
 constexpr int kExitCompletedWithoutPackages = 3;
-
 // 5: the update completed in the local program folder, but the network folder that indit.ini
 //    names was not reached (missing, or its year folder could not be made); the workstations
 //    that start the program from the share keep the old version.
 constexpr int kExitCompletedLocallyOnly = 5;
+// 4: /verify: a program file differs or is missing, or an update is pending in the folder.
+constexpr int kExitNotIntact = 4;
 
-int exit_code(const TAbl_konv& main_window, const gui::Application& app);
+// The code of a run: the outcome of its update (nothing when none ended), whether the parameter
+// list was shown, and whether the program was ended from the error report.
+int exit_code(const std::optional<update::Outcome>& outcome, bool help_shown,
+              bool ended_from_error_report);
 
 }  // namespace ledg::app

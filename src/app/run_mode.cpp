@@ -11,6 +11,7 @@ RunMode run_mode(const std::vector<std::wstring>& params) {
     if (first == L"/?") return RunMode::Help;
     if (first == L"/silent") return RunMode::Silent;
     if (first == L"/verysilent") return RunMode::VerySilent;
+    if (first == L"/verify") return RunMode::Verify;
     return RunMode::Interactive;
 }
 
@@ -22,6 +23,8 @@ const wchar_t* mode_name(RunMode mode) {
             return L"/silent";
         case RunMode::VerySilent:
             return L"/verysilent";
+        case RunMode::Verify:
+            return L"/verify";
         default:
             return L"kézi";
     }

@@ -11,10 +11,11 @@ enum class RunMode {
     Help,         // /?: the parameter list
     Silent,       // /silent: at once, without the success message
     VerySilent,   // /verysilent: as /silent, and no message waits for a person
+    Verify,       // /verify: the installation checked, nothing changed, no window
 };
 
 RunMode run_mode(const std::vector<std::wstring>& params);
-// "kézi", "/?", "/silent", "/verysilent"
+// "kézi", "/?", "/silent", "/verysilent", "/verify"
 const wchar_t* mode_name(RunMode mode);
 
 }  // namespace ledg::app

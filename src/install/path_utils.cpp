@@ -101,4 +101,12 @@ bool make_folder(const std::wstring& path, bool create) {
     return ::CreateDirectoryW(p.c_str(), nullptr) != FALSE;
 }
 
+std::wstring folder_prefix(const std::wstring& path) {
+    if (path.empty() || path.back() == L':' || path.back() == L'\\') return path;
+    const bool letter = path.size() == 1 && text::ascii_upper(path[0]) >= L'A' &&
+                        text::ascii_upper(path[0]) <= L'Z';
+    if (letter) return path + L":\\";
+    return path + L'\\';
+}
+
 }  // namespace ledg::install

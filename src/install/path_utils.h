@@ -26,6 +26,9 @@ std::wstring extract_field(const std::wstring& text, wchar_t mode, wchar_t separ
 std::wstring add_backslash(const std::wstring& path);
 // The path without one trailing "\".
 std::wstring remove_backslash(const std::wstring& path);
+// The path ready for appending a name: unchanged when empty or ending in ":" or "\"; one ASCII
+// letter becomes a drive root (C -> C:\); anything else gets "\" appended.
+std::wstring folder_prefix(const std::wstring& path);
 // True when the folder exists (links followed) or, with create, was created together with its
 // missing parents. Other failures show only in the result.
 bool make_folder(const std::wstring& path, bool create);

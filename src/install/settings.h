@@ -21,6 +21,9 @@ struct InstallationSettings {
     std::wstring session_name;     // the database session's name, set when it is opened
 };
 
+// The year this updater brings: the installation of this year is updated or checked.
+inline constexpr wchar_t kUpdateYear[] = L"2026";
+
 // The one instance for the whole run.
 InstallationSettings& settings();
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/file_staging.h"
-#include "app/program_files.h"
-#include "app/swap_journal.h"
+#include "update/file_staging.h"
+#include "update/program_files.h"
+#include "update/swap_journal.h"
 #include "e2e/updater_fixture.h"
 #include "platform/win/file_holds.h"
 #include "platform/win/win32_error.h"
@@ -29,18 +29,18 @@ class HeldFiles : public SilentUpdate {
     void SetUp() override {
         SilentUpdate::SetUp();
         if (IsSkipped()) return;
-        for (const auto& f : app::kProgramFiles) write_file(prg + f.target, "old");
+        for (const auto& f : update::kProgramFiles) write_file(prg + f.target, "old");
         write_file(temp / L"LOG\\TCSOP.ZIP", "last year's groups");
     }
 
     // The program folder holds the five files of one version and nothing else.
     void expect_program(bool updated) {
         std::vector<std::wstring> want = {L"sys.ini", L"temp"};
-        for (const auto& f : app::kProgramFiles) want.push_back(f.target);
+        for (const auto& f : update::kProgramFiles) want.push_back(f.target);
         std::sort(want.begin(), want.end());
         EXPECT_EQ(folder_entries(temp / L"LEDGPRG\\2026"), want);
-        for (const auto& f : app::kProgramFiles) {
-            const auto facts = app::file_facts(prg + f.target);
+        for (const auto& f : update::kProgramFiles) {
+            const auto facts = update::file_facts(prg + f.target);
             ASSERT_TRUE(facts) << win::to_utf8(f.target);
             EXPECT_EQ(facts->size != 3, updated) << win::to_utf8(f.target);
         }
@@ -75,18 +75,20 @@ TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
          [&] { return HoldHelper::holder(prg + L"ini.txt", 3000ms); }, prg + L"ini.txt"},
         // From the swap on: the start of the program alone may take two seconds here.
         {"TCSOP.ZIP held 2 s from the swap of the program files on",
-         [&] { return HoldHelper::holder(log + L"\\TCSOP.ZIP", 2000ms, prg + app::kJournalName); },
+         [&] {
+             return HoldHelper::holder(log + L"\\TCSOP.ZIP", 2000ms, prg + update::kJournalName);
+         },
          temp / L"DATA\\..\\LOG\\TCSOP.ZIP"},
         {"uzem.chm held 2 s from the moment its new copy is written",
          [&] {
              return HoldHelper::holder(prg + L"uzem.chm", 2000ms,
-                                       prg + L"uzem.chm" + app::kStagedSuffix);
+                                       prg + L"uzem.chm" + update::kStagedSuffix);
          },
          prg + L"uzem.chm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& f : app::kProgramFiles) write_file(prg + f.target, "old");
+        for (const auto& f : update::kProgramFiles) write_file(prg + f.target, "old");
         RunResult r;
         {
             HoldHelper other = c.start();
@@ -111,13 +113,14 @@ TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
 // named, the run ends with 1 within the budget and the old program stays; the next start
 // leaves nothing stray.
 TEST_F(HeldFiles, AHoldThatDoesNotEndIsNamedAndKeepsTheOldProgram) {
-    const std::wstring side = prg + L"ledgprg.exe" + app::kSideSuffix;
+    const std::wstring side = prg + L"ledgprg.exe" + update::kSideSuffix;
     for (const bool during_swap : {false, true}) {
         SCOPED_TRACE(during_swap ? "from the swap on" : "from before the start");
         RunResult r;
         {
-            HoldHelper viewer = HoldHelper::holder(
-                prg + L"uzem.chm", 0ms, during_swap ? prg + L"uzem.chm" + app::kStagedSuffix : L"");
+            HoldHelper viewer =
+                HoldHelper::holder(prg + L"uzem.chm", 0ms,
+                                   during_swap ? prg + L"uzem.chm" + update::kStagedSuffix : L"");
             std::optional<HoldHelper> scanner;
             if (during_swap) scanner = HoldHelper::holder(side, win::kHoldBudget + 2s, side);
             r = run(L"/verysilent");

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_swap.h"
-#include "app/program_files.h"
+#include "update/file_swap.h"
+#include "update/program_files.h"
 #include "e2e/updater_fixture.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
@@ -30,7 +30,7 @@ class InterruptedUpdate : public SilentUpdate {
     static std::string old_content(const std::wstring& name) { return "old " + win::to_utf8(name); }
 
     static void write_old_program(const std::wstring& folder) {
-        for (const auto& f : app::kProgramFiles)
+        for (const auto& f : update::kProgramFiles)
             write_file(folder + f.target, old_content(f.target));
     }
 
@@ -38,7 +38,7 @@ class InterruptedUpdate : public SilentUpdate {
     // else; otherwise what is wrong.
     std::string version() {
         std::vector<std::wstring> want = {L"sys.ini", L"temp"};
-        for (const auto& f : app::kProgramFiles) want.push_back(f.target);
+        for (const auto& f : update::kProgramFiles) want.push_back(f.target);
         std::sort(want.begin(), want.end());
         const auto entries = folder_entries(temp / L"LEDGPRG\\2026");
         if (entries != want) {
@@ -47,7 +47,7 @@ class InterruptedUpdate : public SilentUpdate {
             return all;
         }
         std::size_t old_files = 0, new_files = 0;
-        for (const auto& f : app::kProgramFiles) {
+        for (const auto& f : update::kProgramFiles) {
             const std::string content = read_all(prg + f.target);
             if (content == old_content(f.target))
                 ++old_files;
@@ -87,7 +87,7 @@ TEST_F(InterruptedUpdate, KillAtAnyMomentThenAnyStartLeavesOneVersion) {
         const std::string after = version();
         EXPECT_TRUE(after == "old" || after == "new") << after;
 
-        for (const auto& f : app::kProgramFiles) ::DeleteFileW((prg + f.target).c_str());
+        for (const auto& f : update::kProgramFiles) ::DeleteFileW((prg + f.target).c_str());
         write_old_program(prg);
     }
     const RunResult r = run(L"/silent");
@@ -102,12 +102,12 @@ TEST_F(InterruptedUpdate, StartWithTheParameterListFinishesAnInterruptedSwap) {
     const std::wstring s = scratch.path() + L"\\";
     write_old_program(s);
     std::vector<std::string> contents;
-    std::vector<app::NewFile> files;
-    for (const auto& f : app::kProgramFiles) contents.push_back("new " + win::to_utf8(f.target));
+    std::vector<update::NewFile> files;
+    for (const auto& f : update::kProgramFiles) contents.push_back("new " + win::to_utf8(f.target));
     for (std::size_t i = 0; i < contents.size(); ++i)
-        files.push_back({app::kProgramFiles[i].target,
+        files.push_back({update::kProgramFiles[i].target,
                          std::as_bytes(std::span(contents[i].data(), contents[i].size()))});
-    struct CopyAtThirdMove : app::SwapEvents {
+    struct CopyAtThirdMove : update::SwapEvents {
         std::function<void()> copy;
         int moves = 0;
         void moved(const std::wstring&, const std::wstring&) override {
@@ -115,16 +115,16 @@ TEST_F(InterruptedUpdate, StartWithTheParameterListFinishesAnInterruptedSwap) {
         }
     } events;
     events.copy = [&] {
-        for (const auto& f : app::kProgramFiles) ::DeleteFileW((prg + f.target).c_str());
+        for (const auto& f : update::kProgramFiles) ::DeleteFileW((prg + f.target).c_str());
         for (const auto& name : folder_entries(scratch.path()))
             ASSERT_TRUE(::CopyFileW((s + name).c_str(), (prg + name).c_str(), FALSE));
     };
-    app::replace_files(s, files, &events);
+    update::replace_files(s, files, &events);
     ASSERT_TRUE(file_exists(prg + L"javit.~upd"));
 
     EXPECT_EQ(run(L"/?").exit_code, 0u);
     for (std::size_t i = 0; i < contents.size(); ++i)
-        EXPECT_EQ(read_all(prg + app::kProgramFiles[i].target), contents[i]);
+        EXPECT_EQ(read_all(prg + update::kProgramFiles[i].target), contents[i]);
     EXPECT_FALSE(file_exists(prg + L"javit.~upd"));
     EXPECT_FALSE(file_exists(prg + L"ledgprg.exe.~tmp"));
     EXPECT_FALSE(file_exists(prg + L"ini.txt.~old"));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_staging.h"
-#include "app/program_files.h"
+#include "update/file_staging.h"
+#include "update/program_files.h"
 #include "app/update_log.h"
 #include "e2e/updater_fixture.h"
 #include "platform/sha256.h"
@@ -31,11 +31,11 @@ class Unattended : public SilentUpdate {
         const std::wstring folder = log_path.substr(0, log_path.find_last_of(L'\\'));
         ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
         ::DeleteFileW(log_path.c_str());
-        for (const auto& f : app::kProgramFiles) write_file(prg + f.target, "old");
+        for (const auto& f : update::kProgramFiles) write_file(prg + f.target, "old");
     }
 
     void expect_old_program() {
-        for (const auto& f : app::kProgramFiles) EXPECT_EQ(read_all(prg + f.target), "old");
+        for (const auto& f : update::kProgramFiles) EXPECT_EQ(read_all(prg + f.target), "old");
     }
 
     std::wstring log_path;
@@ -61,9 +61,9 @@ TEST_F(Unattended, SuccessLogsEveryFileWithTheHashOfWhatIsOnDisk) {
         << all(lines);
     std::vector<std::wstring> written = {temp / L"DATA\\..\\LOG\\GYSE2026.ZIP",
                                          temp / L"DATA\\..\\LOG\\TCSOP.ZIP"};
-    for (const auto& f : app::kProgramFiles) written.push_back(prg + f.target);
+    for (const auto& f : update::kProgramFiles) written.push_back(prg + f.target);
     for (const auto& path : written) {
-        const auto facts = app::file_facts(path);
+        const auto facts = update::file_facts(path);
         ASSERT_TRUE(facts) << win::to_utf8(path);
         EXPECT_TRUE(has(lines, L"írva: " + path + L" (" + std::to_wstring(facts->size) +
                                    L" bájt, SHA-256 " + win::from_utf8(to_hex(facts->sha256)) +
@@ -103,7 +103,7 @@ TEST_F(Unattended, MissingLogFolderEndsWithThreeAfterTheProgramFiles) {
     const RunResult r = run(L"/verysilent");
     EXPECT_EQ(r.exit_code, 3u);
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_EQ(app::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+    EXPECT_EQ(update::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
     const auto lines = log_of(r);
     EXPECT_TRUE(has(lines, L"üzenet: Hiba történt a TB állományok telepítése során. | " +
                                temp / L"DATA\\..\\LOG\\GYSE2026.ZIP" + L" — válasz: OK"))
@@ -189,13 +189,13 @@ TEST_F(Unattended, NetworkFolderNeverComesFromTheWorkingFolder) {
         SCOPED_TRACE(c.indit ? c.indit : "no indit.ini");
         ::DeleteFileW(indit.c_str());
         if (c.indit) write_file(indit, c.indit);
-        for (const auto& f : app::kProgramFiles) {
+        for (const auto& f : update::kProgramFiles) {
             write_file(prg + f.target, "old");
             ::DeleteFileW((share + L"2026\\" + f.target).c_str());
         }
         const RunResult r = run(L"/verysilent");
         EXPECT_EQ(r.exit_code, c.exit_code);
-        const auto size = app::file_facts(c.target + L"ledgprg.exe");
+        const auto size = update::file_facts(c.target + L"ledgprg.exe");
         EXPECT_TRUE(size && size->size == 25654000u);
         EXPECT_TRUE(folder_entries(temp / L"2026").empty());
         const auto lines = log_of(r);
@@ -311,10 +311,10 @@ TEST_F(Unattended, TwoCopiesStartedTogether) {
     ::GetExitCodeProcess(second.get(), &b);
     EXPECT_TRUE((a == 0 && b <= 1) || (b == 0 && a <= 1)) << a << " " << b;
     std::vector<std::wstring> want = {L"sys.ini", L"temp"};
-    for (const auto& f : app::kProgramFiles) want.push_back(f.target);
+    for (const auto& f : update::kProgramFiles) want.push_back(f.target);
     std::sort(want.begin(), want.end());
     EXPECT_EQ(folder_entries(temp / L"LEDGPRG\\2026"), want);
-    EXPECT_EQ(app::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+    EXPECT_EQ(update::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
 }
 
 // A log that cannot be written (its folder is a file) changes nothing; a log over its size is
@@ -328,16 +328,16 @@ TEST_F(Unattended, LogThatCannotBeWrittenOrIsTooLong) {
     ::DeleteFileW(folder.c_str());
     ASSERT_TRUE(::MoveFileW(moved.c_str(), folder.c_str()));
     EXPECT_EQ(r.exit_code, 0u);
-    EXPECT_EQ(app::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+    EXPECT_EQ(update::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
 
     write_file(log_path, std::string(1100 * 1024, 'x') + "\r\n");
     const std::wstring long_parameter(5000, L'p');
     r = run(L"/verysilent " + long_parameter);
     EXPECT_EQ(r.exit_code, 0u);
-    EXPECT_EQ(app::file_facts(folder + L"\\javit.old.log")->size, 1100u * 1024 + 2);
+    EXPECT_EQ(update::file_facts(folder + L"\\javit.old.log")->size, 1100u * 1024 + 2);
     const auto lines = log_of(r);
     EXPECT_TRUE(has(lines, L" /verysilent " + long_parameter)) << all(lines);
-    EXPECT_LT(app::file_facts(log_path)->size, 64u * 1024);
+    EXPECT_LT(update::file_facts(log_path)->size, 64u * 1024);
     ::DeleteFileW((folder + L"\\javit.old.log").c_str());
 }
 

@@ -47,6 +47,13 @@ Win32Error::Win32Error(DWORD code, const std::wstring& context)
       code_(code),
       text_(compose(code, context)) {}
 
+Win32Error::Win32Error(DWORD code, const std::wstring& text, WholeText)
+    : std::runtime_error(to_utf8(text)), code_(code), text_(text) {}
+
+Win32Error Win32Error::with_text(DWORD code, const std::wstring& text) {
+    return Win32Error(code, text, WholeText{});
+}
+
 void throw_last_error(const std::wstring& context) {
     DWORD code = ::GetLastError();
     throw Win32Error(code, context);

@@ -22,10 +22,16 @@ class Win32Error : public std::runtime_error {
   public:
     // context says what failed ("RegOpenKeyEx Software\\Ledgora+"); may be empty.
     Win32Error(DWORD code, const std::wstring& context = {});
+    // A failure told in the caller's own words (the operator's message, which names the
+    // system's text itself), with the code behind it.
+    static Win32Error with_text(DWORD code, const std::wstring& text);
     DWORD code() const { return code_; }
     const std::wstring& text() const { return text_; }
 
   private:
+    struct WholeText {};
+    Win32Error(DWORD code, const std::wstring& text, WholeText);
+
     DWORD code_;
     std::wstring text_;
 };

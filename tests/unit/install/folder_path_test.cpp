@@ -35,6 +35,27 @@ TEST(Backslash, AddsAndRemovesOneTrailingBackslash) {
     }
 }
 
+TEST(FolderPrefix, MakesThePathReadyForAName) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"", L""},
+        {L"D:", L"D:"},
+        {L"D", L"D:\\"},
+        {L"d", L"d:\\"},
+        {L"1", L"1\\"},
+        {L"C:\\TEMP", L"C:\\TEMP\\"},
+        {L"C:\\", L"C:\\"},
+        {L"C:\\TEMP\\", L"C:\\TEMP\\"},
+        {L"\u00c9", L"\u00c9\\"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(folder_prefix(c.path), c.expected)
+            << testing::PrintToString(std::wstring(c.path));
+    }
+}
+
 TEST(Backslash, PathsBeyond255CharactersRaiseTheRangeError) {
     const std::wstring ok(255, L'a');
     EXPECT_EQ(add_backslash(ok).size(), 256u);

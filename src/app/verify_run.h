@@ -1,0 +1,17 @@
+// /verify: is the installation at this version and intact? Found as the update finds it, the
+// folder the update would write is checked against the files this program carries; nothing is
+// changed, no database session is opened and no window appears.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ledg::app {
+
+class UpdateLog;
+
+// Checks the installation, writes each file and the summary to log; the exit code: 0 every
+// program file matches, 4 one differs or is missing or an update is pending, 1 no installation.
+int run_verify(const std::vector<std::wstring>& params, const UpdateLog& log);
+
+}  // namespace ledg::app

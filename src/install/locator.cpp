@@ -1,0 +1,143 @@
+#include "install/locator.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "install/path_utils.h"
+#include "platform/checked.h"
+#include "platform/text.h"
+#include "platform/win/files.h"
+#include "platform/win/profile.h"
+#include "platform/win/registry.h"
+#include "platform/win/win32_error.h"
+
+namespace ledg::install {
+
+namespace {
+
+// The folder on the share that holds the year folders, from indit.ini's UT_UJ: none when the
+// key is empty or missing; a relative folder is taken from the folder of indit.ini, never from
+// the working folder of whoever started the program.
+std::wstring network_base_folder(const std::wstring& indit_folder, const std::wstring& ut_uj) {
+    std::wstring base = add_backslash(ut_uj);
+    if (!base.empty() && ::PathIsRelativeW(base.c_str()))
+        base = add_backslash(win::full_path(indit_folder + base));
+    return base;
+}
+
+// A value from the registry or an INI file that is too long for the program: the range error
+// names it and its limit, so that the administrator knows what to shorten.
+template <typename F>
+auto named_range(const std::wstring& value, int limit, F&& f) {
+    try {
+        return f();
+    } catch (const RangeError&) {
+        throw RangeError(win::to_utf8(value + L" túl hosszú (legfeljebb " + std::to_wstring(limit) +
+                                      L" karakter)"));
+    }
+}
+
+constexpr wchar_t kUtvonal[] = L"a HKCU\\Software\\Ledgora+ kulcs Utvonal értéke";
+constexpr wchar_t kProgramFolder[] =
+    L"a program mappája (a paraméter vagy a HKCU\\Software\\Ledgora+ kulcs Utvonal értéke)";
+constexpr wchar_t kUtUj[] = L"az indit.ini [SYS] szakaszának UT_UJ értéke";
+
+bool has_main_ini(const std::wstring& program_dir) {
+    return win::file_exists(program_dir + L"sys.ini") ||
+           win::file_exists(program_dir + L"ledg.ini");
+}
+
+}  // namespace
+
+LocatorReaders LocatorReaders::system(bool create_key) {
+    LocatorReaders r;
+    r.registry_folder = [create_key] {
+        auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"\\Software\\Ledgora+", create_key,
+                                          create_key);
+        return key ? key->read_string(L"Utvonal") : std::wstring();
+    };
+    // INI files are read by their absolute path: a relative folder means the working folder
+    // here, as it does for the file tests, not the Windows folder.
+    r.ini_string = [](const std::wstring& file, const std::wstring& section,
+                      const std::wstring& key, const std::wstring& def) {
+        return win::read_profile_string(win::full_path(file), section, key, def);
+    };
+    r.ini_int = [](const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                   int def) {
+        return win::read_profile_int(win::full_path(file), section, key, def);
+    };
+    return r;
+}
+
+std::wstring program_folder_candidate(const std::vector<std::wstring>& params,
+                                      const std::wstring& year, const LocatorReaders& readers) {
+    std::wstring candidate = readers.registry_folder();
+    if (const auto semicolon = candidate.find(L';'); semicolon != std::wstring::npos) {
+        named_range(kUtvonal, 254, [&] { return checked<std::uint8_t>(semicolon + 1); });
+        candidate = candidate.substr(0, semicolon) + year + L"\\";
+    }
+    if (!params.empty() && !params[0].empty() &&
+        named_range(kProgramFolder, 254, [&] { return make_folder(params[0], false); }))
+        candidate = params[0];
+    const bool found = named_range(kProgramFolder, 254, [&] {
+        candidate = remove_backslash(candidate);
+        return has_main_ini(add_backslash(candidate));
+    });
+    return found ? candidate : L"c:\\ledgprg\\" + year;
+}
+
+Location locate_installation(const InstallationSettings& given, const LocatorReaders& readers) {
+    Location l{given, {}, {}};
+    auto& s = l.settings;
+    s.data_dir.clear();
+    s.ini_name = L"ledg.ini";
+    s.ini_section = L"LEDGPRG";
+    if (win::file_exists(s.program_dir + L"sys.ini")) {
+        s.ini_name = L"sys.ini";
+        s.ini_section = L"SYS";
+    }
+    const std::wstring ini = s.program_dir + s.ini_name;
+    if (!win::file_exists(ini)) {
+        l.failure = L"Az útvonal beállítás hibás !";
+        return l;
+    }
+
+    s.data_dir = named_range(
+        L"a(z) " + ini + L" [" + s.ini_section + L"] szakaszának DataPath értéke", 254,
+        [&] { return add_backslash(readers.ini_string(ini, s.ini_section, L"DataPath", L"")); });
+    s.server_name = readers.ini_string(ini, s.ini_section, L"SERVERNAME", L"127.0.0.1");
+    s.server_port = readers.ini_int(ini, s.ini_section, L"SERVERPORT", 12010);
+    s.db_name = readers.ini_string(ini, s.ini_section, L"Database", L"");
+    s.helper_dir = s.program_dir + L"..\\seged\\";
+
+    // indit.ini lies in the parent of the program folder.
+    const std::wstring folder = remove_backslash(s.program_dir);
+    const auto last = named_range(kProgramFolder, 254, [&] {
+        return checked<std::uint8_t>(text::find_nth_from_end(1, folder, L"\\"));
+    });
+    const std::wstring parent = last > 0 ? folder.substr(0, last) : std::wstring();
+    l.network_base = named_range(kUtUj, 250, [&] {
+        return network_base_folder(
+            parent, readers.ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
+    });
+    s.network_dir =
+        l.network_base.empty() ? std::wstring() : l.network_base + s.current_year + L"\\";
+    return l;
+}
+
+bool create_network_year_folder(const Location& location) {
+    const std::wstring& base = location.network_base;
+    return !named_range(kUtUj, 250, [&] { return make_folder(base, false); }) ||
+           named_range(kUtUj, 250,
+                       [&] { return make_folder(base + location.settings.current_year, true); });
+}
+
+std::wstring describe_installation(const InstallationSettings& s) {
+    return L"telepítés: program " + s.program_dir + L", hálózati mappa " +
+           (s.network_dir.empty() ? L"nincs" : s.network_dir) + L", adatok " +
+           (s.data_dir.empty() ? L"nincs megadva" : s.data_dir) + L", szerver " + s.server_name +
+           L":" + std::to_wstring(s.server_port) + L", adatbázis " +
+           (s.db_name.empty() ? L"nincs megadva" : s.db_name);
+}
+
+}  // namespace ledg::install

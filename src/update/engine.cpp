@@ -1,0 +1,231 @@
+#include "update/engine.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "install/path_utils.h"
+#include "platform/text.h"
+#include "platform/win/file_holds.h"
+#include "platform/win/files.h"
+#include "platform/win/win32_error.h"
+#include "update/file_error.h"
+#include "update/file_staging.h"
+#include "update/file_swap.h"
+#include "update/folder_cleanup.h"
+#include "update/folder_lock.h"
+#include "update/payload.h"
+#include "update/program_files.h"
+#include "update/swap_log.h"
+
+namespace ledg::update {
+
+namespace {
+
+constexpr const wchar_t* kEreportFiles[] = {
+    L"ejel_out.txt", L"ejel_start.cmd",   L"ejelent.ex",     L"ejelent_jo.exe", L"libcurl-4.dll",
+    L"libeay32.dll", L"libejelentes.dll", L"libiconv-2.dll", L"libssl32.dll",   L"zlib1.dll"};
+
+constexpr wchar_t kObsoleteLibrary[] = L"micraecoopenedplu.dll";
+
+constexpr wchar_t kWrongYear[] = L"Hibás év van az útvonalban !";
+constexpr wchar_t kNetworkFailure[] =
+    L"A hálózati frissítés nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\r"
+    L"Kérem próbálja újra a hiba elhárítás után.\r\rHálózati útvonal: ";
+constexpr wchar_t kLocalFailure[] =
+    L"A saját gépen a frissítés nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\r"
+    L"Kérem próbálja újra a hiba elhárítás után.\r\rA program útvonala: ";
+constexpr wchar_t kBusy[] =
+    L"A program mappáját most egy másik frissítés módosítja !\r(Egy másik javit.exe fut erre a "
+    L"mappára.)\r\rKérem próbálja újra, ha az befejeződött.\r\rMappa: ";
+constexpr wchar_t kPackagesFailed[] = L"Hiba történt a TB állományok telepítése során.\r";
+constexpr wchar_t kSuccess[] = L"Verzió frissítés sikeresen megtörtént !";
+constexpr wchar_t kHeld[] =
+    L"A frissítés nem sikerült, mert egy fájlt egy másik program használja !\r(Például "
+    L"víruskereső, mentő- vagy szinkronizáló program, megnyitott súgó.)\r\rKérem próbálja "
+    L"újra, ha az a program befejezte.\r\rFájl: ";
+constexpr wchar_t kReadOnlyFolder[] = L"A mappába nem lehet írni (csak olvasható vagy nincs jog).";
+constexpr wchar_t kReadOnlyFile[] = L"A program fájlja csak olvasható.";
+
+// Why the network folder that indit.ini names is not there to be updated.
+std::wstring why_unreached(const std::wstring& network_dir) {
+    const std::wstring folder = install::remove_backslash(network_dir);
+    const auto last = folder.rfind(L'\\');
+    const std::wstring base = last == std::wstring::npos ? std::wstring() : folder.substr(0, last);
+    if (base.empty() || !install::make_folder(base, false))
+        return L"a mappa nem érhető el: " + install::add_backslash(base);
+    return L"az évmappa nem hozható létre";
+}
+
+// The five program files into target, all or nothing; each written file is logged.
+void replace_program_files(const std::wstring& target, SwapLog& events) {
+    std::vector<NewFile> files;
+    for (const auto& f : kProgramFiles)
+        files.push_back({f.target, resource_data(f.resource), recorded_sha256(f.resource)});
+    replace_files(target, files, &events);
+}
+
+// Leftovers of older versions: their removal never stops the update.
+void remove_leftover(const std::wstring& path, Progress& progress, SwapLog& events) {
+    try {
+        if (win::retry_while_held([&] { return win::result_of(win::delete_file(path)); }, path,
+                                  &events) == ERROR_SUCCESS)
+            progress.log(L"törölve: " + path);
+    } catch (...) {
+        // Whatever is left stays.
+    }
+}
+
+void remove_obsolete_files(const install::InstallationSettings& s, Progress& progress,
+                           SwapLog& events) {
+    // Without a network folder there is no second copy of the library to look for.
+    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
+        win::file_exists(s.network_dir + kObsoleteLibrary))
+        remove_leftover(s.network_dir + kObsoleteLibrary, progress, events);
+    remove_leftover(s.program_dir + kObsoleteLibrary, progress, events);
+    for (const wchar_t* name : kEreportFiles)
+        remove_leftover(s.helper_dir + name, progress, events);
+}
+
+// The TB packages, one by one; a failure is told and the update goes on. False after a
+// failure.
+bool install_packages(const install::InstallationSettings& s, Progress& progress, SwapLog& events) {
+    std::wstring writing;
+    try {
+        progress.advance();
+        const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
+        const std::pair<std::wstring, std::wstring> packages[] = {
+            {L"gyse" + s.current_year + L"zip", L"gyse" + s.current_year + L".ZIP"},
+            {L"tcsopzip", L"tcsop.ZIP"},
+        };
+        for (const auto& [resource, name] : packages) {
+            writing = log_dir + text::ascii_upper(name);
+            const FileFacts facts = save_resource(resource, writing, &events);
+            progress.log(written_event(writing, facts));
+        }
+        return true;
+    } catch (const std::exception&) {
+        progress.tell(kPackagesFailed + writing);
+        return false;
+    }
+}
+
+void recover(const std::wstring& folder, Progress& progress) {
+    SwapLog steps(progress, L"helyreállítás: ");
+    const auto result = recover_interrupted_update(folder, &steps);
+    if (!result)
+        progress.log(L"a mappát most egy másik frissítés módosítja, helyreállítás nélkül: " +
+                     folder);
+    else if (*result == Recovery::Completed)
+        progress.log(L"megszakadt frissítés befejezve: " + folder);
+    else if (*result == Recovery::RolledBack)
+        progress.log(L"megszakadt frissítés visszavonva, a régi programfájlok maradtak: " + folder);
+    else if (*result == Recovery::Unfinished)
+        progress.log(L"figyelmeztetés: megszakadt frissítés, most nem hozható rendbe: " + folder);
+}
+
+}  // namespace
+
+Outcome run_update(const install::InstallationSettings& s, bool silent, Progress& progress) {
+    if (s.program_dir.find(s.current_year) == std::wstring::npos) {
+        progress.tell(kWrongYear);
+        return Outcome::WrongYear;
+    }
+    progress.advance();
+
+    const bool network = install::make_folder(s.network_dir, false);
+    const std::wstring& target = network ? s.network_dir : s.program_dir;
+    // indit.ini names a network folder that is not there: the program folder is updated, and
+    // the operator and the scripts learn that the workstations keep the old program.
+    std::wstring unreached;
+    if (!network && !s.network_dir.empty()) {
+        unreached = why_unreached(s.network_dir);
+        progress.log(L"figyelmeztetés: a hálózati mappa nem frissül (" + unreached + L"): " +
+                     s.network_dir + L"; a frissítés a helyi programmappába megy: " +
+                     s.program_dir);
+    }
+
+    // One update of a folder at a time: another run that holds it is left to finish.
+    const FolderLock lock(target);
+    SwapLog events(progress, L"");
+    // A folder that takes no file (the lock file could not be made there) refuses every file for
+    // that reason, not for another program's hold: nothing there is waited for.
+    if (lock.takes_no_file()) events.wait_for_nothing();
+    if (lock.busy()) {
+        progress.tell(kBusy + target);
+        progress.clear_steps();
+        return Outcome::Busy;
+    }
+    // A program that cannot be replaced (running, held open, read-only) is found before
+    // anything of the folder is touched. Windows lets a running program be renamed, so the test
+    // is the open that Windows refuses to a running program, not a rename. A scanner's hold of a
+    // moment is waited out first.
+    const std::wstring program = target + L"ledgprg.exe";
+    if (win::file_exists(program) && replace_refusal(program, &events) != 0) {
+        std::wstring failure =
+            network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
+        // A read-only folder or file is said plainly: the running program is only a guess.
+        if (!lock.taken())
+            failure += std::wstring(L"\r") + kReadOnlyFolder;
+        else if (::GetFileAttributesW(program.c_str()) & FILE_ATTRIBUTE_READONLY)
+            failure += std::wstring(L"\r") + kReadOnlyFile;
+        progress.tell(failure);
+        progress.clear_steps();
+        return Outcome::Blocked;
+    }
+    // All five files or none: staged and checked first, then swapped, the old ones put back
+    // when anything fails.
+    try {
+        replace_program_files(target, events);
+    } catch (const FileHeldError& e) {
+        // The folder's own refusal is the create error it always was.
+        if (lock.takes_no_file()) throw;
+        // Waited out as long as a person waits: what holds the file does not let go. The old
+        // program is in place again; this is no fault of the update.
+        progress.tell(kHeld + e.held());
+        progress.clear_steps();
+        return Outcome::Held;
+    }
+
+    remove_obsolete_files(s, progress, events);
+    progress.advance();
+    const bool packages = install_packages(s, progress, events);
+    progress.advance();
+
+    if (!silent)
+        progress.tell(unreached.empty()
+                          ? std::wstring(kSuccess)
+                          : kSuccess +
+                                std::wstring(L"\r\rFigyelem: csak ezen a gépen! Az "
+                                             L"indit.ini hálózati mappája nem frissült (") +
+                                unreached + L"):\r" + s.network_dir);
+    empty_temp_folder(s.program_dir, progress, &events);
+    // A side copy or temporary file that a hold kept is tried once more; what is still held
+    // goes at the next start.
+    if (events.leftovers()) {
+        std::vector<std::wstring> names;
+        for (const auto& f : kProgramFiles) names.emplace_back(f.target);
+        recover_folder(target, names, &events);
+    }
+    // The share missed matters more than a package: the workstations keep the old program.
+    if (!unreached.empty()) return Outcome::LocalOnly;
+    return packages ? Outcome::Completed : Outcome::NoPackages;
+}
+
+void recover_at_start(const install::InstallationSettings& s, Progress& progress) {
+    recover(s.program_dir, progress);
+    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
+        install::make_folder(s.network_dir, false))
+        recover(s.network_dir, progress);
+}
+
+void empty_temp_folder(const std::wstring& folder, Progress& progress, win::HoldEvents* events) {
+    install::make_folder(folder + L"temp", true);
+    clean_folder(
+        folder + L"temp",
+        [&progress](const std::wstring& path) { progress.log(L"törölve: " + path); }, events);
+}
+
+}  // namespace ledg::update

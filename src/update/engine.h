@@ -1,0 +1,66 @@
+// The update as one call: the program files replaced in the network or the local program
+// folder, obsolete files removed, the TB packages written, the temporary folder emptied. Every
+// decision is made here; what the operator sees (the checklist, the messages) and the log are
+// told through Progress, so the update runs the same behind a window or without one.
+#pragma once
+
+#include <string>
+
+#include "install/settings.h"
+#include "platform/win/file_holds.h"
+
+namespace ledg::update {
+
+// What the update tells whoever runs it.
+class Progress {
+  public:
+    virtual ~Progress() = default;
+    // The next step begins (the checklist's next line).
+    virtual void advance() = 0;
+    // The update stopped before anything was touched: the step marks go.
+    virtual void clear_steps() = 0;
+    // A message for the operator, answered before the update goes on.
+    virtual void tell(const std::wstring& text) = 0;
+    // An event for the update log.
+    virtual void log(const std::wstring& event) = 0;
+    // The update waits for a file that another program holds: a short note for the operator
+    // while it lasts (empty when the wait is over). Called between the tries of the wait, so
+    // a window can also look at its queue here.
+    virtual void waiting(const std::wstring& /*note*/) {}
+};
+
+enum class Outcome {
+    WrongYear,   // the program folder does not name the year: nothing was done
+    Busy,        // another run is updating the folder: nothing was done
+    Blocked,     // the program cannot be replaced (running, held open, read-only): nothing done
+    Held,        // another program held a file for longer than the update waits: the old
+                 // program files are in place
+    Completed,   // every step done
+    NoPackages,  // done, but a TB package could not be written
+    LocalOnly,   // done in the program folder, but the network folder of indit.ini was not
+                 // reached (missing, or its year folder could not be made)
+};
+
+// True for the outcomes of an update that replaced the program files.
+constexpr bool completed(Outcome outcome) {
+    return outcome == Outcome::Completed || outcome == Outcome::NoPackages ||
+           outcome == Outcome::LocalOnly;
+}
+
+// Runs the update of the installation. silent leaves out the success message. A program file
+// that cannot be written raises the create error of the file (win::Win32Error), after every
+// old file was put back.
+Outcome run_update(const install::InstallationSettings& installation, bool silent,
+                   Progress& progress);
+
+// Finishes or undoes an update of the program folder and of the network year folder that a
+// kill or a power loss cut off, before anything else uses the folders; the result goes to the
+// log.
+void recover_at_start(const install::InstallationSettings& installation, Progress& progress);
+
+// Makes sure folder + "temp" exists and deletes the files directly in it; each deletion is
+// logged. A file that another program holds is waited for within the budget of events.
+void empty_temp_folder(const std::wstring& folder, Progress& progress,
+                       win::HoldEvents* events = nullptr);
+
+}  // namespace ledg::update

@@ -1,0 +1,48 @@
+// The error of a file the update cannot put in place or read: the Win32 error with the
+// operator's text; a file that another program would not let go of is an error of its own.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/win/file_holds.h"
+#include "platform/win/win32_error.h"
+
+namespace ledg::update {
+
+// "Cannot create file "<path>". <the system's text for code>"
+inline win::Win32Error create_error(const std::wstring& path, DWORD code) {
+    return win::Win32Error::with_text(
+        code, L"Cannot create file \"" + path + L"\". " + win::system_message(code));
+}
+
+// Raises win::Win32Error "Cannot create file "<path>". <the system's text for code>".
+[[noreturn]] inline void throw_create_error(const std::wstring& path, DWORD code) {
+    throw create_error(path, code);
+}
+
+// A file that another program held for longer than the update waits (a scanner that does not
+// let go, a help file open in a viewer): the operator is told which file, and nothing else is
+// wrong. The text is the create error of the target it was for.
+class FileHeldError : public win::Win32Error {
+  public:
+    FileHeldError(DWORD code, const std::wstring& target, std::wstring held)
+        : win::Win32Error(create_error(target, code)), held_(std::move(held)) {}
+    // The file that was held.
+    const std::wstring& held() const { return held_; }
+
+  private:
+    std::wstring held_;
+};
+
+// Raises the create error of target for code, the failure of an operation on path: a
+// FileHeldError when another program holds path.
+[[noreturn]] inline void throw_failure(const std::wstring& target, DWORD code,
+                                       const std::wstring& path) {
+    if (win::is_hold(code, path)) throw FileHeldError(code, target, path);
+    throw_create_error(target, code);
+}
+
+}  // namespace ledg::update

@@ -1,0 +1,299 @@
+#include "update/file_swap.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "update/file_staging.h"
+#include "update/file_error.h"
+#include "update/swap_journal.h"
+#include "platform/win/files.h"
+#include "platform/win/handle.h"
+
+namespace ledg::update {
+
+namespace {
+
+// A journal is a few hundred bytes; anything much larger is not one.
+constexpr DWORD kJournalLimit = 64 * 1024;
+
+bool exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A rename, waited for while another program holds either name (named: the target's name, the
+// one the operator knows).
+DWORD move_file(const std::wstring& from, const std::wstring& to, bool replace,
+                const std::wstring& named, SwapEvents* events) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    return win::retry_while_held(
+        [&] { return win::result_of(::MoveFileExW(from.c_str(), to.c_str(), flags)); }, named,
+        events);
+}
+
+// The names of one file of the replacement.
+struct Names {
+    Names(const std::wstring& folder, const std::wstring& name)
+        : target(folder + name), staged(target + kStagedSuffix), side(target + kSideSuffix) {}
+    std::wstring target, staged, side;
+};
+
+// A name the swap needs is in use. A folder there is named as such: the system's text for the
+// code ("file already exists") would send the operator looking for a file.
+void refuse_taken(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        throw win::Win32Error::with_text(
+            ERROR_ALREADY_EXISTS,
+            L"Cannot create file \"" + path +
+                L"\". Egy mappa áll a helyén: a frissítés ezt a nevet használja, "
+                L"kérem távolítsa el a mappát.");
+    throw_create_error(path, ERROR_ALREADY_EXISTS);
+}
+
+// Written under a temporary name, flushed and then renamed: a journal is there whole or not at
+// all.
+void write_journal(const std::wstring& folder, const Journal& journal, SwapEvents* events) {
+    const std::wstring path = folder + kJournalName;
+    const std::string text = format_journal(journal);
+    put_in_place({path, path + kStagedSuffix, std::as_bytes(std::span(text.data(), text.size()))},
+                 events);
+}
+
+// held: the journal could not be opened because another program still holds it.
+std::optional<Journal> read_journal(const std::wstring& path, SwapEvents* events, bool& held) {
+    win::UniqueFile file;
+    const DWORD code = win::retry_while_held(
+        [&] {
+            file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+            return file ? ERROR_SUCCESS : ::GetLastError();
+        },
+        path, events);
+    held = !file && win::is_hold(code, path);
+    if (!file) return std::nullopt;
+    std::string text(kJournalLimit, '\0');
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), text.data(), kJournalLimit, &got, nullptr)) return std::nullopt;
+    text.resize(got);
+    return parse_journal(text);
+}
+
+// Every new file is whole: either still staged with the size and SHA-256 of the journal, or
+// already in place.
+bool new_files_ready(const std::wstring& folder, const Journal& journal) {
+    for (const auto& e : journal.entries) {
+        const Names n(folder, e.name);
+        if (win::file_exists(n.staged)) {
+            const auto facts = file_facts(n.staged);
+            if (!facts || facts->size != e.size || facts->sha256 != e.sha256) return false;
+        } else if (!win::file_exists(n.target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A file was moved already: the replacement is finished rather than undone.
+bool swap_under_way(const std::wstring& folder, const Journal& journal) {
+    for (const auto& e : journal.entries) {
+        const Names n(folder, e.name);
+        if (win::file_exists(n.side) || !win::file_exists(n.staged)) return true;
+    }
+    return false;
+}
+
+// Renames and removals that wait while another program holds their file and tell the events
+// what they did. named: the file's own name (not the temporary or side name).
+struct Steps {
+    SwapEvents* events;
+    bool move(const std::wstring& from, const std::wstring& to, bool replace,
+              const std::wstring& named) const {
+        if (move_file(from, to, replace, named, events) != ERROR_SUCCESS) return false;
+        if (events) events->moved(from, to);
+        return true;
+    }
+    // A file still held when its wait ran out is told as left behind.
+    bool remove(const std::wstring& path) const {
+        const DWORD code = win::retry_while_held(
+            [&] { return win::result_of(win::delete_file(path)); }, path, events);
+        if (code == ERROR_SUCCESS) {
+            if (events) events->removed(path);
+            return true;
+        }
+        if (events && win::is_hold(code, path)) events->left(path);
+        return false;
+    }
+};
+
+bool roll_forward(const std::wstring& folder, const Journal& journal, const Steps& steps) {
+    for (const auto& e : journal.entries) {
+        const Names n(folder, e.name);
+        if (!win::file_exists(n.staged)) continue;  // already in place
+        if (win::file_exists(n.target) && !exists(n.side) &&
+            !steps.move(n.target, n.side, false, n.target))
+            return false;
+        if (!steps.move(n.staged, n.target, true, n.target)) return false;
+    }
+    return true;
+}
+
+// The replacement is complete: the journal goes first, then the old files kept aside. A side
+// copy that cannot go now (a program started from it meanwhile) is removed by a later start.
+void finish(const std::wstring& folder, const Journal& journal, const Steps& steps) {
+    steps.remove(folder + kJournalName);
+    for (const auto& e : journal.entries)
+        if (win::file_exists(Names(folder, e.name).side)) steps.remove(Names(folder, e.name).side);
+}
+
+// Puts every old file back from what is on disk. swap_started: files may have been swapped, so a
+// new file that had no old one is removed too. False when a file could not be handled now.
+bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_started,
+               const Steps& steps) {
+    bool whole = true;
+    for (auto e = journal.entries.rbegin(); e != journal.entries.rend(); ++e) {
+        const Names n(folder, e->name);
+        if (win::file_exists(n.side))
+            whole = steps.move(n.side, n.target, true, n.target) && whole;
+        else if (swap_started && !e->had_old && !win::file_exists(n.staged) &&
+                 win::file_exists(n.target))
+            whole = steps.remove(n.target) && whole;
+    }
+    // A temporary file still held is no part of either version: the old files are all back,
+    // and it goes at the end of the run or at the next start.
+    for (const auto& e : journal.entries) {
+        const Names n(folder, e.name);
+        if (win::file_exists(n.staged)) steps.remove(n.staged);
+    }
+    return whole;
+}
+
+// The journal is marked first, so that a start after a kill goes on undoing; it goes once every
+// old file is back, and stays for the next start otherwise.
+bool undo(const std::wstring& folder, Journal journal, bool swap_started, const Steps& steps) {
+    if (swap_started) {
+        journal.state = Journal::State::RollBack;
+        try {
+            write_journal(folder, journal, steps.events);
+        } catch (const win::Win32Error&) {
+            // The commit journal stays; a later start then finishes the replacement instead.
+        }
+    }
+    if (!roll_back(folder, journal, swap_started, steps)) return false;
+    if (swap_started) steps.remove(folder + kJournalName);
+    return true;
+}
+
+// Without a journal no replacement was under way: staged files are leftovers, and a side copy is
+// either superseded by its file or the only copy left.
+void clear_leftovers(const std::wstring& folder, std::span<const std::wstring> names,
+                     const Steps& steps) {
+    for (const auto& name : names) {
+        const Names n(folder, name);
+        if (win::file_exists(n.staged)) steps.remove(n.staged);
+        if (!win::file_exists(n.side)) continue;
+        if (win::file_exists(n.target))
+            steps.remove(n.side);
+        else
+            steps.move(n.side, n.target, false, n.target);
+    }
+}
+
+}  // namespace
+
+void replace_files(const std::wstring& folder, std::span<const NewFile> files, SwapEvents* events) {
+    std::vector<std::wstring> names;
+    for (const auto& f : files) names.push_back(f.name);
+    recover_folder(folder, names, events);
+    const Steps steps{events};
+
+    // Nothing is touched unless every old file can go and every name the swap needs is free.
+    Journal journal;
+    for (const auto& f : files) {
+        const Names n(folder, f.name);
+        check_replaceable(n.target, events);
+        refuse_taken(n.staged);
+        refuse_taken(n.side);
+        journal.entries.push_back({f.name, win::file_exists(n.target), f.bytes.size(), {}});
+    }
+    refuse_taken(folder + kJournalName);
+
+    bool swap_started = false;
+    try {
+        std::vector<Staging> staging;
+        for (const auto& f : files) {
+            const Names n(folder, f.name);
+            staging.push_back({n.target, n.staged, f.bytes, f.sha256});
+        }
+        const auto digests = stage_files(
+            staging,
+            [events](const std::wstring& staged) {
+                if (events) events->staged(staged);
+            },
+            events);
+        for (std::size_t i = 0; i < files.size(); ++i) journal.entries[i].sha256 = digests[i];
+        write_journal(folder, journal, events);
+        swap_started = true;
+        if (events) events->swapping(folder);
+        for (const auto& e : journal.entries) {
+            const Names n(folder, e.name);
+            const auto move_or_raise = [&](const std::wstring& from, const std::wstring& to,
+                                           bool replace) {
+                if (const DWORD code = move_file(from, to, replace, n.target, events);
+                    code != ERROR_SUCCESS)
+                    throw_failure(n.target, code, n.target);
+                if (events) events->moved(from, to);
+            };
+            if (e.had_old) move_or_raise(n.target, n.side, false);
+            move_or_raise(n.staged, n.target, true);
+        }
+    } catch (...) {
+        undo(folder, journal, swap_started, steps);
+        throw;
+    }
+    finish(folder, journal, steps);
+    if (events)
+        for (const auto& e : journal.entries) events->replaced(folder + e.name, e.size, e.sha256);
+}
+
+Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names,
+                        SwapEvents* events) {
+    const Steps steps{events};
+    const std::wstring journal_path = folder + kJournalName;
+    // A journal that never got its name.
+    if (win::file_exists(journal_path + kStagedSuffix)) steps.remove(journal_path + kStagedSuffix);
+
+    if (!win::file_exists(journal_path)) {
+        clear_leftovers(folder, names, steps);
+        return Recovery::Nothing;
+    }
+
+    bool held = false;
+    auto journal = read_journal(journal_path, events, held);
+    // A journal that another program does not let go of is read at the next start, rather than
+    // taken for one that cannot be read.
+    if (held) return Recovery::Unfinished;
+    if (!journal) {
+        // Not a journal this program can read: the safe way back is every side copy restored.
+        journal.emplace();
+        journal->state = Journal::State::RollBack;
+        for (const auto& name : names) journal->entries.push_back({name, true, 0, {}});
+    } else if (const auto fault = journal_fault(*journal, names)) {
+        // Planted, or left by something else: nothing it names is touched.
+        if (events) events->refused(journal_path, *fault);
+        steps.remove(journal_path);
+        clear_leftovers(folder, names, steps);
+        return Recovery::Refused;
+    }
+    // Before the first file moved, the old files are all still in place: undoing costs nothing
+    // and keeps the program the shop had. Once one has moved, the checked new files go in.
+    if (journal->state == Journal::State::Commit && swap_under_way(folder, *journal) &&
+        new_files_ready(folder, *journal) && roll_forward(folder, *journal, steps)) {
+        finish(folder, *journal, steps);
+        return Recovery::Completed;
+    }
+    return undo(folder, *journal, true, steps) ? Recovery::RolledBack : Recovery::Unfinished;
+}
+
+}  // namespace ledg::update

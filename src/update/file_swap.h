@@ -1,0 +1,76 @@
+// Replacing several files of one folder all or nothing: every new file is staged under a
+// temporary name and checked against its bytes, then the old files are moved aside and the new
+// ones moved in; a failure puts every old file back. A journal in the folder lets the next start
+// finish or undo a replacement that was cut off by a kill or a power loss.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/sha256.h"
+#include "platform/win/file_holds.h"
+
+namespace ledg::update {
+
+struct NewFile {
+    std::wstring name;  // file name in the folder
+    std::span<const std::byte> bytes;
+    std::optional<Sha256Digest> sha256 = std::nullopt;  // of bytes, when known
+};
+
+// What a replacement tells its caller on the way (the update's log and window; tests step in
+// here), with the waits for files that another program holds.
+class SwapEvents : public win::HoldEvents {
+  public:
+    // A new file is on disk under its temporary name, not yet checked.
+    virtual void staged(const std::wstring& /*path*/) {}
+    // Every new file is checked and the journal written: the old files are about to move.
+    virtual void swapping(const std::wstring& /*folder*/) {}
+    // A file renamed while swapping (an old file aside, a new file in), rolling back or
+    // recovering (a side copy put back).
+    virtual void moved(const std::wstring& /*from*/, const std::wstring& /*to*/) {}
+    // A file removed: the journal or a side copy once every new file is in place, a temporary
+    // or side file by a roll-back or a recovery.
+    virtual void removed(const std::wstring& /*path*/) {}
+    // A journal that may not be acted on (it names a file that is not one of the replacement's,
+    // or one twice): the folder is treated as having none.
+    virtual void refused(const std::wstring& /*journal*/, const std::wstring& /*reason*/) {}
+    // A side copy or temporary file that another program still held when its wait ran out: it
+    // stays for now (recover_folder at the end of the run or at the next start removes it).
+    virtual void left(const std::wstring& /*path*/) {}
+    // After the replacement: a new file in place, with its size and the SHA-256 read back.
+    virtual void replaced(const std::wstring& /*path*/, std::uint64_t /*size*/,
+                          const Sha256Digest& /*sha256*/) {}
+};
+
+// Replaces the files in folder (ending in a backslash), in the order given. A replacement that
+// an earlier run left cut off is finished or undone first (recover_folder); after that nothing
+// is touched unless every old file can be replaced. Every step waits while another program holds
+// its file (within the budget of events): a swap that meets a hold waits rather than rolls back.
+// Raises the create error of the file (or the temporary, side or journal name) that failed,
+// after every old file was put back and every temporary and side file removed; a FileHeldError
+// when the failure was a hold that did not end.
+void replace_files(const std::wstring& folder, std::span<const NewFile> files,
+                   SwapEvents* events = nullptr);
+
+enum class Recovery {
+    Nothing,     // no interrupted replacement (leftover temporary files are removed)
+    Refused,     // a journal naming other files was removed unused; leftovers as for Nothing
+    Completed,   // the new files were all checked: the replacement was finished
+    RolledBack,  // a new file was missing or damaged: every old file was put back
+    Unfinished,  // a file could not be moved now; the journal stays for the next start
+};
+
+// Finishes or undoes a replacement in folder that was cut off, before anything else uses the
+// folder; names are the only files the replacement may have touched: a journal that names
+// anything else is refused, and without a journal the leftovers of these names are cleared.
+// Every rename and removal is told to events. Never raises for a file that cannot be handled:
+// that shows in the result. Holds are waited for (events hear of the waits).
+Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names,
+                        SwapEvents* events = nullptr);
+
+}  // namespace ledg::update

@@ -1,0 +1,54 @@
+// What the update tells of its file work: the log's lines of a replacement of the program files
+// and of the repair of one that was cut off (every file written, moved and removed), and each
+// wait for a file that another program holds: noted for the operator while it lasts, a line of
+// the log when it takes longer than half a second, with the side copies and temporary files that
+// a hold kept for now.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "update/engine.h"
+#include "update/file_staging.h"
+#include "update/file_swap.h"
+
+namespace ledg::update {
+
+// "írva: <path> (<size> bájt, SHA-256 <hex>)"
+std::wstring written_event(const std::wstring& path, const FileFacts& facts);
+
+class SwapLog : public SwapEvents {
+  public:
+    // prefix starts every line (the recovery's lines say that they are the recovery's).
+    SwapLog(Progress& progress, std::wstring prefix)
+        : progress_(progress), prefix_(std::move(prefix)) {}
+
+    void moved(const std::wstring& from, const std::wstring& to) override;
+    void removed(const std::wstring& path) override;
+    void refused(const std::wstring& journal, const std::wstring& reason) override;
+    void replaced(const std::wstring& path, std::uint64_t size,
+                  const Sha256Digest& sha256) override;
+
+    std::chrono::milliseconds hold_budget() const override { return budget_; }
+    void holding(const std::wstring& path) override;
+    void hold_ended(const std::wstring& path, std::chrono::milliseconds waited,
+                    bool released) override;
+    void left(const std::wstring& path) override;
+
+    // No file is waited for from now on (a folder that refuses every file).
+    void wait_for_nothing() { budget_ = std::chrono::milliseconds(0); }
+    // Whether a side copy or temporary file was left behind by a hold.
+    bool leftovers() const { return leftovers_; }
+
+  private:
+    void write(const std::wstring& event) const;
+    void note(const std::wstring& text);
+
+    Progress& progress_;
+    std::wstring prefix_;
+    std::chrono::milliseconds budget_ = win::kHoldBudget;
+    std::wstring noted_;
+    bool leftovers_ = false;
+};
+
+}  // namespace ledg::update

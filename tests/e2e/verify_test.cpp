@@ -1,0 +1,228 @@
+// /verify and /log= as administrators use them: the real program on real folders. /verify
+// changes nothing, needs no database server and no window, and says in the log which file
+// differs; /log= puts a run's log where the administrator collects it.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/update_log.h"
+#include "e2e/updater_fixture.h"
+#include "platform/win/handle.h"
+#include "platform/win/win32_error.h"
+#include "support/file_helpers.h"
+#include "update/folder_names.h"
+#include "update/program_files.h"
+
+namespace ledg::test {
+namespace {
+
+// Names, sizes and last-write times of every file and folder under a folder.
+using Snapshot = std::map<std::wstring, std::tuple<std::uint64_t, std::uint64_t, DWORD>>;
+
+void snapshot_into(const std::wstring& folder, Snapshot& into) {
+    WIN32_FIND_DATAW d{};
+    win::UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &d));
+    if (!find) return;
+    do {
+        const std::wstring name = d.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        into[path] = {(std::uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow,
+                      (std::uint64_t(d.ftLastWriteTime.dwHighDateTime) << 32) |
+                          d.ftLastWriteTime.dwLowDateTime,
+                      d.dwFileAttributes};
+        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) snapshot_into(path, into);
+    } while (::FindNextFileW(find.get(), &d));
+}
+
+class Verify : public SilentUpdate {
+  protected:
+    void SetUp() override {
+        SilentUpdate::SetUp();
+        if (IsSkipped()) return;
+        log_path = app::UpdateLog::default_path();
+        ::SHCreateDirectoryExW(nullptr, log_path.substr(0, log_path.find_last_of(L'\\')).c_str(),
+                               nullptr);
+        ::DeleteFileW(log_path.c_str());
+    }
+
+    void update_first() {
+        ASSERT_EQ(run(L"/verysilent").exit_code, 0u);
+        write_file(prg + L"temp\\a.tmp");
+    }
+
+    Snapshot snapshot() const {
+        Snapshot s;
+        snapshot_into(temp.path(), s);
+        return s;
+    }
+
+    std::vector<std::wstring> log_of(const RunResult& r, const std::wstring& path = {}) const {
+        std::vector<std::wstring> lines;
+        const std::wstring file = path.empty() ? log_path : path;
+        if (!file_exists(file)) return lines;
+        const std::wstring text = win::from_utf8(read_all(file));
+        const std::wstring tag = L"[" + std::to_wstring(r.process_id) + L"] ";
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const auto end = text.find(L"\r\n", at);
+            const std::wstring line = text.substr(at, end - at);
+            if (const auto t = line.find(tag); t != std::wstring::npos)
+                lines.push_back(line.substr(t + tag.size()));
+            at = end == std::wstring::npos ? text.size() : end + 2;
+        }
+        return lines;
+    }
+    static bool has(const std::vector<std::wstring>& lines, const std::wstring& part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const auto& l) { return l.find(part) != std::wstring::npos; });
+    }
+    static std::string all(const std::vector<std::wstring>& lines) {
+        std::wstring text;
+        for (const auto& l : lines) text += l + L"\n";
+        return win::to_utf8(text);
+    }
+
+    std::wstring log_path;
+};
+
+TEST_F(Verify, AfterAnUpdateEveryFileMatchesAndNothingChanges) {
+    update_first();
+    const Snapshot before = snapshot();
+    const RunResult r = run(L"/VERIFY");
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(snapshot(), before);
+    const auto lines = log_of(r);
+    for (const auto& f : update::kProgramFiles)
+        EXPECT_TRUE(has(lines, L"egyezik: " + prg + f.target + L" (")) << all(lines);
+    EXPECT_TRUE(has(lines, L"mind a 5 programfájl egyezik")) << all(lines);
+    EXPECT_TRUE(has(lines, L"vége, kilépési kód 0")) << all(lines);
+}
+
+// No session is opened: a server that does not answer changes nothing.
+TEST_F(Verify, NeedsNoDatabaseServer) {
+    update_first();
+    write_file(prg + L"sys.ini", "[SYS]\r\nDataPath=" + narrow(temp / L"DATA") +
+                                     "\r\nSERVERNAME=127.0.0.1\r\nSERVERPORT=1\r\nDatabase=x\r\n");
+    const RunResult r = run(L"/verify");
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_LT(r.seconds, 60.0);
+}
+
+TEST_F(Verify, ADifferenceIsNamedAndEndsWithFour) {
+    update_first();
+    const struct {
+        const char* title;
+        std::function<void()> damage;
+        std::wstring logged;
+    } cases[] = {
+        {"one byte of a help file changed",
+         [&] {
+             std::string bytes = read_all(prg + L"uzem.chm");
+             bytes[bytes.size() / 2] ^= 1;
+             write_file(prg + L"uzem.chm", bytes);
+         },
+         L"eltér: " + prg + L"uzem.chm (várt "},
+        {"a file missing", [&] { ::DeleteFileW((prg + L"ini.txt").c_str()); },
+         L"hiányzik: " + prg + L"ini.txt"},
+        {"a folder in place of a file",
+         [&] {
+             ::DeleteFileW((prg + L"ini_data.txt").c_str());
+             ::CreateDirectoryW((prg + L"ini_data.txt").c_str(), nullptr);
+         },
+         L"nem olvasható: " + prg + L"ini_data.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        c.damage();
+        const Snapshot before = snapshot();
+        const RunResult r = run(L"/verify");
+        EXPECT_EQ(r.exit_code, 4u);
+        EXPECT_EQ(snapshot(), before);
+        const auto lines = log_of(r);
+        EXPECT_TRUE(has(lines, c.logged)) << all(lines);
+        EXPECT_TRUE(has(lines, L"programfájl eltér vagy hiányzik")) << all(lines);
+    }
+}
+
+TEST_F(Verify, FileHeldWithoutReadSharingIsNamed) {
+    update_first();
+    win::UniqueFile held(::CreateFileW((prg + L"ledgprg.chm").c_str(), GENERIC_READ, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    const RunResult r = run(L"/verify");
+    held.reset();
+    EXPECT_EQ(r.exit_code, 4u);
+    EXPECT_TRUE(has(log_of(r), L"nem olvasható: " + prg + L"ledgprg.chm")) << all(log_of(r));
+}
+
+// An interrupted run's journal stays as it is; an old installation keeps its temp folder.
+TEST_F(Verify, PendingUpdateOrOldInstallationEndsWithFourAndStaysAsItIs) {
+    RunResult r = run(L"/verify");
+    EXPECT_EQ(r.exit_code, 4u);
+    EXPECT_TRUE(file_exists(prg + L"temp\\a.tmp"));
+    EXPECT_EQ(read_all(prg + L"ledgprg.exe"), "old");
+
+    update_first();
+    const std::string journal = "javit swap 1\nstate commit\nend\n";
+    write_file(prg + update::kJournalName, journal);
+    r = run(L"/verify");
+    EXPECT_EQ(r.exit_code, 4u);
+    EXPECT_EQ(read_all(prg + update::kJournalName), journal);
+    EXPECT_TRUE(has(log_of(r),
+                    L"függő frissítés nyoma, érintetlenül hagyva: " + prg + update::kJournalName))
+        << all(log_of(r));
+}
+
+TEST_F(Verify, ParameterListNamesTheSwitchAndTheOption) {
+    const RunResult r = run(L"/?");
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_TRUE(shown(r, L"/verify")) << r.messages.size();
+    EXPECT_TRUE(shown(r, L"/log=")) << r.messages.size();
+}
+
+TEST_F(Verify, NoInstallationEndsWithOne) {
+    ::DeleteFileW((prg + L"sys.ini").c_str());
+    const RunResult r = run(L"/verify");
+    EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_TRUE(has(log_of(r), L"nincs telepítés: Az útvonal beállítás hibás !")) << all(log_of(r));
+}
+
+TEST_F(Verify, LogOptionPutsTheRunsLogThere) {
+    const std::wstring fleet = temp / L"LOGS\\fleet\\javit.log";
+    const RunResult r = run(L"/verysilent \"/log=" + fleet + L"\"");
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_TRUE(has(log_of(r, fleet), L"vége, kilépési kód 0")) << all(log_of(r, fleet));
+    EXPECT_FALSE(file_exists(log_path));
+    // A path with spaces, quoted as Windows passes it, and with /verify.
+    const std::wstring spaced = temp / L"LOG S\\a b.log";
+    const RunResult v = run(L"/verify /LOG=\"" + spaced + L"\"");
+    EXPECT_EQ(v.exit_code, 0u);
+    EXPECT_TRUE(has(log_of(v, spaced), L"mind a 5 programfájl egyezik")) << all(log_of(v, spaced));
+    EXPECT_FALSE(file_exists(log_path));
+}
+
+TEST_F(Verify, LogOptionThatCannotBeUsedIsALineInTheDefaultLog) {
+    const std::wstring a_folder = temp / L"DATA";
+    const std::wstring cases[] = {L"", L"relative\\javit.log", a_folder, L"Q:\\nowhere\\javit.log",
+                                  L"C:\\" + std::wstring(300, L'l')};
+    for (const auto& path : cases) {
+        SCOPED_TRACE(win::to_utf8(path));
+        ::DeleteFileW(log_path.c_str());
+        const RunResult r = run(L"/verify \"/log=" + path + L"\"");
+        EXPECT_EQ(r.exit_code, 4u);
+        const auto lines = log_of(r);
+        EXPECT_TRUE(has(lines, L"a /log= napló helye nem használható")) << all(lines);
+        EXPECT_TRUE(has(lines, L"vége, kilépési kód 4")) << all(lines);
+    }
+}
+
+}  // namespace
+}  // namespace ledg::test

@@ -1,0 +1,279 @@
+// The update as one call on real folders with the program's embedded payload: the steps, the
+// messages and the log events it reports, and what it leaves in the folders.
+#include "update/engine.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "install/path_utils.h"
+#include "platform/win/handle.h"
+#include "support/file_helpers.h"
+#include "support/temp_folder.h"
+#include "update/folder_names.h"
+#include "update/payload.h"
+#include "update/program_files.h"
+
+namespace ledg::test {
+namespace {
+
+std::uint64_t size_of(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d)) return 0;
+    return (std::uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+}
+
+// Everything the update reports, in order: "+" a step, "0" the steps cleared, "!" a message,
+// "#" a log event.
+struct Recorder : update::Progress {
+    std::vector<std::wstring> said;
+    void advance() override { said.push_back(L"+"); }
+    void clear_steps() override { said.push_back(L"0"); }
+    void tell(const std::wstring& text) override { said.push_back(L"! " + text); }
+    void log(const std::wstring& event) override { said.push_back(L"# " + event); }
+
+    int steps() const { return static_cast<int>(std::count(said.begin(), said.end(), L"+")); }
+    std::vector<std::wstring> messages() const {
+        std::vector<std::wstring> m;
+        for (const auto& s : said)
+            if (s.starts_with(L"! ")) m.push_back(s.substr(2));
+        return m;
+    }
+    bool logged(const std::wstring& part) const {
+        for (const auto& s : said)
+            if (s.starts_with(L"# ") && s.find(part) != std::wstring::npos) return true;
+        return false;
+    }
+};
+
+class Engine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        prg = folder(L"LEDGPRG\\2026");
+        data = folder(L"DATA");
+        log = folder(L"LOG");
+        folder(L"LEDGPRG\\seged");
+        s.current_year = L"2026";
+        s.program_dir = prg;
+        s.data_dir = data;
+        s.helper_dir = prg + L"..\\seged\\";
+        s.network_dir.clear();  // no UT_UJ: the local branch
+    }
+
+    std::wstring folder(const std::wstring& relative) const {
+        const std::wstring path = temp / relative;
+        install::make_folder(path, true);
+        return path + L"\\";
+    }
+
+    static bool program_files_in(const std::wstring& dir) {
+        bool all = true;
+        for (const auto& f : update::kProgramFiles)
+            all = all && size_of(dir + f.target) == update::resource_data(f.resource).size();
+        return all;
+    }
+
+    update::Outcome run(bool silent = true) { return update::run_update(s, silent, progress); }
+
+    TempFolder temp;
+    install::InstallationSettings s;
+    Recorder progress;
+    std::wstring prg, data, log;
+};
+
+TEST_F(Engine, LocalUpdateReplacesRemovesWritesAndEmpties) {
+    write_file(prg + L"ledgprg.exe", "old program");
+    write_file(prg + L"micraecoopenedplu.dll");
+    write_file(temp / L"LEDGPRG\\seged\\zlib1.dll");
+    write_file(temp / L"LEDGPRG\\seged\\keep.txt");
+    folder(L"LEDGPRG\\2026\\temp\\sub");
+    write_file(prg + L"temp\\a.tmp");
+    write_file(prg + L"temp\\sub\\b.tmp");
+    EXPECT_EQ(run(), update::Outcome::Completed);
+    EXPECT_TRUE(program_files_in(prg));
+    EXPECT_FALSE(file_exists(prg + L"micraecoopenedplu.dll"));
+    EXPECT_FALSE(file_exists(temp / L"LEDGPRG\\seged\\zlib1.dll"));
+    EXPECT_TRUE(file_exists(temp / L"LEDGPRG\\seged\\keep.txt"));
+    EXPECT_EQ(size_of(log + L"GYSE2026.ZIP"), update::resource_data(L"GYSE2026ZIP").size());
+    EXPECT_EQ(size_of(log + L"TCSOP.ZIP"), update::resource_data(L"TCSOPZIP").size());
+    EXPECT_FALSE(file_exists(prg + L"temp\\a.tmp"));
+    EXPECT_TRUE(file_exists(prg + L"temp\\sub\\b.tmp"));
+    EXPECT_TRUE(progress.messages().empty()) << "silent success shows no message";
+    EXPECT_EQ(progress.steps(), 4);
+    for (const auto& f : update::kProgramFiles)
+        EXPECT_TRUE(progress.logged(L"írva: " + prg + f.target + L" (")) << f.target;
+    EXPECT_TRUE(progress.logged(L"törölve: " + prg + L"micraecoopenedplu.dll"));
+    EXPECT_TRUE(progress.logged(L"törölve: " + prg + L"temp\\a.tmp"));
+    EXPECT_TRUE(progress.logged(L"írva: " + data + L"..\\LOG\\GYSE2026.ZIP ("));
+    // Nothing of the update's own names is left in the folder.
+    EXPECT_FALSE(file_exists(prg + update::kJournalName));
+    EXPECT_FALSE(file_exists(prg + update::kLockName));
+}
+
+TEST_F(Engine, NetworkFolderGetsTheFilesAndTheLocalTempIsEmptied) {
+    const std::wstring net = folder(L"SHARE\\2026");
+    s.network_dir = net;
+    write_file(prg + L"micraecoopenedplu.dll");
+    write_file(net + L"micraecoopenedplu.dll");
+    folder(L"LEDGPRG\\2026\\temp");
+    write_file(prg + L"temp\\a.tmp");
+    EXPECT_EQ(run(false), update::Outcome::Completed);
+    EXPECT_TRUE(program_files_in(net));
+    EXPECT_FALSE(file_exists(prg + L"ledgprg.exe"));
+    EXPECT_FALSE(file_exists(net + L"micraecoopenedplu.dll"));
+    EXPECT_FALSE(file_exists(prg + L"micraecoopenedplu.dll"));
+    EXPECT_FALSE(file_exists(prg + L"temp\\a.tmp"));
+    EXPECT_EQ(progress.messages(),
+              std::vector<std::wstring>{L"Verzió frissítés sikeresen megtörtént !"});
+}
+
+// indit.ini names a share that is not there: the program folder is updated all the same, and
+// the log and the success message say that the workstations keep the old program.
+TEST_F(Engine, UnreachedNetworkFolderUpdatesTheProgramFolderAndSaysSo) {
+    s.network_dir = temp / L"SHARE\\2026\\";
+    EXPECT_EQ(run(false), update::Outcome::LocalOnly);
+    EXPECT_TRUE(program_files_in(prg));
+    EXPECT_TRUE(
+        progress.logged(L"figyelmeztetés: a hálózati mappa nem frissül (a mappa nem érhető "
+                        L"el: " +
+                        temp / L"SHARE\\)"));
+    ASSERT_EQ(progress.messages().size(), 1u);
+    EXPECT_NE(progress.messages()[0].find(L"Figyelem: csak ezen a gépen!"), std::wstring::npos);
+}
+
+TEST_F(Engine, NetworkFolderEqualToTheProgramFolderIsOneFolder) {
+    s.network_dir = prg;
+    write_file(prg + L"micraecoopenedplu.dll");
+    EXPECT_EQ(run(), update::Outcome::Completed);
+    EXPECT_TRUE(program_files_in(prg));
+    EXPECT_FALSE(file_exists(prg + L"micraecoopenedplu.dll"));
+}
+
+TEST_F(Engine, YearMissingFromTheFolderChangesNothing) {
+    s.program_dir = folder(L"LEDGPRG\\2025");
+    EXPECT_EQ(run(), update::Outcome::WrongYear);
+    EXPECT_EQ(progress.said, std::vector<std::wstring>{L"! Hibás év van az útvonalban !"});
+    EXPECT_FALSE(file_exists(s.program_dir + L"ledgprg.exe"));
+}
+
+// A program that cannot be replaced, whatever holds it: the failure message names the folder,
+// the steps are cleared and no file of the folder has been touched.
+TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
+    const struct {
+        const char* blocker;
+        bool network;
+        std::function<std::function<void()>(const std::wstring& program)> hold;
+    } cases[] = {
+        {"read-only", false,
+         [](const std::wstring& p) {
+             write_file(p, "old program");
+             ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY);
+             return [p] { ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL); };
+         }},
+        {"held open by another user", true,
+         [](const std::wstring& p) {
+             write_file(p, "old program");
+             auto held = std::make_shared<win::UniqueFile>(
+                 ::CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+             EXPECT_TRUE(*held);
+             return [held] { held->reset(); };
+         }},
+        {"running", false,
+         [](const std::wstring& p) {
+             EXPECT_TRUE(
+                 ::CopyFileW((this_folder() + L"\\payload_holder.exe").c_str(), p.c_str(), FALSE));
+             auto running = std::make_shared<Holder>(p, L"");
+             return [running]() mutable { running.reset(); };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocker);
+        TempFolder fresh;
+        const std::wstring dir = fresh.path() + L"\\2026\\";
+        install::make_folder(dir, true);
+        s.program_dir = c.network ? prg : dir;
+        s.network_dir = c.network ? dir : std::wstring();
+        write_file(dir + L"ini.txt", "old ini");
+        const std::wstring program = dir + L"ledgprg.exe";
+        auto release = c.hold(program);
+        const std::string before = read_all(dir + L"ini.txt");
+        progress.said.clear();
+        EXPECT_EQ(run(), update::Outcome::Blocked);
+        release();
+        ASSERT_EQ(progress.messages().size(), 1u);
+        const std::wstring shown = progress.messages()[0];
+        if (c.network) {
+            EXPECT_TRUE(shown.starts_with(L"A hálózati frissítés nem sikerült !"));
+            EXPECT_NE(shown.find(L"Hálózati útvonal: " + dir), std::wstring::npos);
+        } else {
+            EXPECT_TRUE(shown.starts_with(L"A saját gépen a frissítés nem sikerült !"));
+            EXPECT_NE(shown.find(L"A program útvonala: " + dir), std::wstring::npos);
+        }
+        EXPECT_EQ(progress.said.back(), L"0");
+        EXPECT_EQ(folder_entries(install::remove_backslash(dir)),
+                  (std::vector<std::wstring>{L"ini.txt", L"ledgprg.exe"}));
+        EXPECT_EQ(read_all(dir + L"ini.txt"), before);
+    }
+}
+
+TEST_F(Engine, AnotherRunOnTheFolderLeavesItAlone) {
+    write_file(prg + L"ini.txt", "old ini");
+    win::UniqueFile other(::CreateFileW((prg + update::kLockName).c_str(), GENERIC_WRITE, 0,
+                                        nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE,
+                                        nullptr));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(run(), update::Outcome::Busy);
+    ASSERT_EQ(progress.messages().size(), 1u);
+    EXPECT_TRUE(progress.messages()[0].ends_with(L"Mappa: " + prg));
+    EXPECT_EQ(read_all(prg + L"ini.txt"), "old ini");
+}
+
+// The TB packages cannot be written (no LOG folder, or a file in its place): the message names
+// the package, and the update completes.
+TEST_F(Engine, PackagesThatCannotBeWrittenAreToldAndTheUpdateCompletes) {
+    for (const bool file_in_the_way : {false, true}) {
+        SCOPED_TRACE(file_in_the_way ? "LOG is a file" : "no LOG folder");
+        ::RemoveDirectoryW(log.c_str());
+        if (file_in_the_way) write_file(temp / L"LOG", "not a folder");
+        write_file(prg + L"temp", "not a folder");  // left alone by the clean-up
+        progress.said.clear();
+        EXPECT_EQ(run(), update::Outcome::NoPackages);
+        EXPECT_EQ(progress.messages(),
+                  std::vector<std::wstring>{L"Hiba történt a TB állományok telepítése során.\r" +
+                                            data + L"..\\LOG\\GYSE2026.ZIP"});
+        EXPECT_TRUE(program_files_in(prg));
+        EXPECT_EQ(size_of(prg + L"temp"), 12u);
+        ::DeleteFileW((temp / L"LOG").c_str());
+    }
+}
+
+// A program folder beyond what the system takes: the create error, and no partial file.
+TEST_F(Engine, OverlongProgramFolderRaisesTheCreateError) {
+    s.program_dir = prg + std::wstring(250, L'x') + L"\\";
+    try {
+        run();
+        ADD_FAILURE() << "the update went on";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot create file"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(file_exists(s.program_dir + L"ini.txt"));
+}
+
+TEST_F(Engine, RecoveryAtStartFinishesTheFolderAndLogsIt) {
+    // A journal that cannot be read: every side copy goes back.
+    write_file(prg + L"ledgprg.exe", "new program");
+    write_file(prg + L"ledgprg.exe" + update::kSideSuffix, "old program");
+    write_file(prg + update::kJournalName, "not a journal");
+    update::recover_at_start(s, progress);
+    EXPECT_EQ(read_all(prg + L"ledgprg.exe"), "old program");
+    EXPECT_FALSE(file_exists(prg + update::kJournalName));
+    EXPECT_TRUE(progress.logged(L"megszakadt frissítés visszavonva"));
+}
+
+}  // namespace
+}  // namespace ledg::test
