@@ -1,6 +1,7 @@
 #include "platform/edb/server_watch.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace ledg::edb {
@@ -49,6 +50,11 @@ std::wstring ServerWatch::check() {
         if (link_ && !link_->usable()) link_.reset();
         // The server answered, if only with an error: it has not stopped.
         if (!unanswered(e)) last_answer_ = Clock::now();
+    } catch (const std::exception&) {
+        // The watch cannot ask (the program's login event refused, no memory): the request
+        // waits as it would without a watch, for its own time limit.
+        link_.reset();
+        last_answer_ = Clock::now();
     }
     if (Clock::now() - last_answer_ < silence_) return {};
     return L"The server has not answered for " + std::to_wstring(silence_.count()) +
