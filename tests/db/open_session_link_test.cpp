@@ -183,12 +183,17 @@ class ReportReader {
             if (HWND w = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba");
                 w && ::IsWindowVisible(w)) {
                 std::wstring texts = test::window_text(w);
+                HWND button = nullptr;
                 for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
                     texts += L"|" + test::window_text(c);
-                    if (test::window_text(c) == L"&Folytatás") ::PostMessageW(c, BM_CLICK, 0, 0);
+                    if (test::window_text(c) == L"&Folytatás") button = c;
                 }
-                std::lock_guard lock(mutex_);
-                shown_ = texts;
+                {
+                    // Noted before the click: the report returns as soon as it is pressed.
+                    std::lock_guard lock(mutex_);
+                    shown_ = texts;
+                }
+                ::PostMessageW(button, BM_CLICK, 0, 0);
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
