@@ -132,8 +132,12 @@ void check_table_indexes(const std::wstring& session_name, const std::wstring& d
         if (!found) {
             try {
                 exec_sql(session_name, database_name, create);
+            } catch (const edb::EEDBError& e) {
+                // The index stays missing until a later run; the check goes on with the next
+                // one. A link that broke or a server that stopped answering ends the run now
+                // rather than at the next statement.
+                if (link_lost(e)) throw;
             } catch (const edb::EDatabaseError&) {
-                // The index stays missing until a later run; the check goes on with the next one.
             }
             continue;
         }
@@ -145,8 +149,11 @@ void check_table_indexes(const std::wstring& session_name, const std::wstring& d
         try {
             exec_sql(session_name, database_name, create);
             rebuild.Commit();
+        } catch (const edb::EEDBError& e) {
+            // Rolled back: the old index stays until a later run; the check goes on. When the
+            // link went with the CREATE, the server rolls the DROP back as it ends the link.
+            if (link_lost(e)) throw;
         } catch (const edb::EDatabaseError&) {
-            // Rolled back: the old index stays until a later run; the check goes on.
         }
     }
 }

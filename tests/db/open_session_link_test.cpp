@@ -1,19 +1,31 @@
 // Opening the data module's session over a relay that behaves like a difficult server: the
 // connection reset of a Unicode client and the ANSI retry, a server that never answers, a
-// refused login without any window, and bad texts from the INI file and the registry.
+// refused login without any window and shown nowhere, and bad texts from the INI file and the
+// registry.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "db_fixture.h"
 #include "install/U_Data.h"
 #include "install/settings.h"
 #include "maintenance/sql_runner.h"
 #include "pg_relay.h"
+#include "platform/crash/error_report.h"
+#include "platform/crash/report_sender.h"
+#include "platform/gui/application.h"
+#include "platform/text.h"
 #include "platform/win/handle.h"
 #include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
+#include "support/dialog_closer.h"
+#include "support/temp_folder.h"
 
 namespace ledg::testing_db {
 namespace {
@@ -152,6 +164,109 @@ TEST_F(OpenSessionLinkTest, RefusedLoginFailsWithoutAPromptOrThePassword) {
     }
     EXPECT_FALSE(data.EDBSession1.Connected());
     EXPECT_EQ(visible_windows(), 0);
+}
+
+// Presses "&Folytatás" in the error report window from a second thread, as the operator would,
+// and notes every text the window showed.
+class ReportReader {
+  public:
+    ReportReader() : thread_([this] { run(); }) {}
+    ~ReportReader() { thread_.join(); }
+    std::wstring shown() const {
+        std::lock_guard lock(mutex_);
+        return shown_;
+    }
+
+  private:
+    void run() {
+        for (int i = 0; i < 200; ++i) {
+            if (HWND w = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba");
+                w && ::IsWindowVisible(w)) {
+                std::wstring texts = test::window_text(w);
+                HWND button = nullptr;
+                for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+                    texts += L"|" + test::window_text(c);
+                    if (test::window_text(c) == L"&Folytatás") button = c;
+                }
+                {
+                    // Noted before the click: the report returns as soon as it is pressed.
+                    std::lock_guard lock(mutex_);
+                    shown_ = texts;
+                }
+                ::PostMessageW(button, BM_CLICK, 0, 0);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    mutable std::mutex mutex_;
+    std::wstring shown_;
+    std::thread thread_;
+};
+
+// The server refuses a login and names it in its own words ("password authentication failed
+// for user "ShopAdm7""): neither the login nor the password reaches the error's texts, the
+// error report's window, the line the update log gets, or the report in the outbox.
+TEST_F(OpenSessionLinkTest, RefusedLoginIsShownNowhere) {
+    const std::wstring user = L"ShopAdm7", password = L"Hibas-Jelszo-77";
+    sql(L"DROP ROLE IF EXISTS \"ShopAdm7\"");
+    sql(L"CREATE ROLE \"ShopAdm7\" LOGIN PASSWORD 'a-jo-jelszo-ez'");
+    win::ScopeExit drop([] { sql(L"DROP ROLE IF EXISTS \"ShopAdm7\""); });
+    RegistryLogin login(credential_codec("be", "brixot", to_ansi(user)),
+                        credential_codec("be", "kavu", to_ansi(password)));
+    install::TData_Fo data;
+    std::exception_ptr error;
+    try {
+        install::open_session(data);
+    } catch (const edb::EEDBError&) {
+        error = std::current_exception();
+    }
+    ASSERT_TRUE(error) << "the wrong password was accepted";
+    std::vector<std::wstring> texts;
+    try {
+        std::rethrow_exception(error);
+    } catch (const edb::EEDBError& e) {
+        EXPECT_EQ(e.ErrorCode(), edb::kErrorLogin);
+        // The server's words stay, the login gives way to the mark.
+        EXPECT_NE(e.text().find(L"authentication failed for user \"***\""), std::wstring::npos)
+            << win::to_utf8(e.text());
+        texts = {e.text(), win::from_utf8(e.what()), e.context()};
+        for (const auto& r : e.records()) texts.push_back(r.message);
+    }
+
+    gui::Application app;
+    app.set_title(L"Ledgora frissítés");
+    std::wstring logged;
+    app.on_message = [&logged](const std::wstring& text, const std::wstring& answer) {
+        logged += text + L" — " + answer;
+    };
+    {
+        ReportReader reader;
+        crash::report_error(app, error);
+        texts.push_back(reader.shown());
+    }
+    EXPECT_NE(texts.back().find(L"authentication failed"), std::wstring::npos);
+    texts.push_back(logged);
+
+    test::TempFolder outbox;
+    crash::ReportSettings settings;
+    settings.auto_send = true;
+    settings.outbox_dir = outbox.path();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        crash::ExceptionReport report = maintenance::error_report(e, settings);
+        report.BuildText();
+        std::ifstream in{std::filesystem::path(report.Send()), std::ios::binary};
+        texts.push_back(win::from_utf8(std::string(std::istreambuf_iterator<char>(in), {})));
+    }
+    EXPECT_NE(texts.back().find(L"authentication failed"), std::wstring::npos);
+
+    for (const auto& t : texts) {
+        const std::wstring lower = text::ascii_lower(t);
+        EXPECT_EQ(lower.find(L"shopadm7"), std::wstring::npos) << win::to_utf8(t);
+        EXPECT_EQ(lower.find(L"hibas-jelszo-77"), std::wstring::npos) << win::to_utf8(t);
+    }
 }
 
 // Registry values that are not what the codec wrote: odd characters, characters outside the

@@ -1,5 +1,6 @@
 // The session: settings locked while connected, the error codes the program tells apart, the
-// reset link's Windows Sockets code, and the login and remote time-out events.
+// reset link's Windows Sockets code, the login and remote time-out events, and the watch on
+// the server while a long request runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -159,6 +160,42 @@ TEST_F(SessionTest, RemoteTimeoutEventWaitsOnceMoreThenGivesTheLinkUp) {
     EXPECT_EQ(code_of([&] { s->run(database(), L"SELECT 3"); }), edb::kErrorTimeout);
     EXPECT_FALSE(s->Connected());
     relay.thaw();
+}
+
+// A long request is watched on a second connection of the session: a server that is slow but
+// answers keeps it waiting past the silence limit; one that stops answering (every link frozen)
+// has it given up soon after that limit instead of at the long request's own ten-minute limit,
+// and the next request connects anew.
+TEST_F(SessionTest, LongRequestIsGivenUpWhenTheServerStopsAnsweringNotWhenItIsSlow) {
+    PgRelay relay(win::to_utf8(pg_env().host), pg_env().port);
+    auto s = make_session(L"Watched");
+    s->SetRemotePort(relay.port());
+    s->SetLivenessInterval(1);
+    s->SetLivenessLimit(2);
+    const auto slow =
+        s->request(database(), L"SELECT 'done' FROM pg_sleep(4)", edb::RequestKind::Long);
+    EXPECT_EQ(*slow.at(0).rows.at(0).at(0), L"done");
+    int questions = 0;
+    for (const auto& statement : relay.statements())
+        questions += statement.find("SELECT 1") != std::string::npos;
+    EXPECT_GE(questions, 2);
+
+    relay.freeze();
+    const auto start = std::chrono::steady_clock::now();
+    std::wstring text;
+    try {
+        s->request(database(), L"SELECT 1 FROM pg_sleep(1)", edb::RequestKind::Long);
+    } catch (const edb::EEDBError& e) {
+        EXPECT_EQ(e.ErrorCode(), edb::kErrorTimeout);
+        text = e.text();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(text.find(L"has not answered for 2 seconds"), std::wstring::npos)
+        << win::to_utf8(text);
+    EXPECT_GE(waited, std::chrono::seconds(2));
+    EXPECT_LT(waited, std::chrono::seconds(30));
+    relay.thaw();
+    EXPECT_EQ(*s->run(database(), L"SELECT 2").rows.at(0).at(0), L"2");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "update/program_files.h"
 #include "app/update_log.h"
 #include "e2e/updater_fixture.h"
+#include "install/U_Data.h"
 #include "platform/sha256.h"
 #include "platform/win/handle.h"
 #include "platform/win/registry.h"
@@ -132,6 +134,25 @@ TEST_F(Unattended, UnreachableServerEndsWithTwoAndNoWindowWaits) {
     EXPECT_TRUE(has(lines, L"— válasz: Bezárás")) << all(lines);
     EXPECT_FALSE(has(lines, env(L"LEDG_PG_PASSWORD"))) << all(lines);
     EXPECT_FALSE(has(lines, env(L"LEDG_PG_USER"))) << all(lines);
+    expect_old_program();
+}
+
+// The server refuses the registry's login and names it in its own words: the run ends from the
+// error report with the server's reason in the log, and neither the login nor the password in
+// any letter case.
+TEST_F(Unattended, RefusedLoginEndsWithTwoAndTheLogNamesNoLogin) {
+    auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
+    db->write_string(L"Username", install::credential_codec("be", "brixot", "ShopAdm7"));
+    db->write_string(L"Password", install::credential_codec("be", "kavu", "Hibas-Jelszo-77"));
+    const RunResult r = run(L"/verysilent");
+    EXPECT_EQ(r.exit_code, 2u);
+    const auto lines = log_of(r);
+    EXPECT_TRUE(has(lines, L"authentication failed")) << all(lines);
+    std::string text = all(lines);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(text.find("shopadm7"), std::string::npos) << all(lines);
+    EXPECT_EQ(text.find("hibas-jelszo-77"), std::string::npos) << all(lines);
     expect_old_program();
 }
 

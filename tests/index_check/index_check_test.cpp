@@ -406,6 +406,65 @@ TEST_F(IndexCheckTest, ServerThatStopsAnsweringEndsInTheErrorReport) {
     EXPECT_TRUE(::IsWindowVisible(window->handle()));
 }
 
+// The server's processes are stopped (SIGSTOP, the postmaster and its children) while the
+// check rebuilds an index: its CREATE INDEX gets no answer, and neither does the second
+// connection that asks the server whether it still answers. The run ends with the time-out error
+// within a minute, not at the long request's ten-minute limit; once the server goes on, the link
+// that was given up goes, and the server rolls back the DROP that went before the CREATE in the
+// same transaction: the index is still there, as it was.
+TEST_F(IndexCheckTest, ServerStoppedDuringAnIndexBuildEndsSoonAndLosesNoIndex) {
+    program_sql(L"CREATE INDEX kod on RAKTAR (kod,rkod) NO BACKUP FILES");
+    // When the check's CREATE of that index begins, the server has a job outside it stop all its
+    // processes half a second later for kFrozen, and the statement waits a moment first so that
+    // it is still running then.
+    constexpr auto kFrozen = std::chrono::seconds(45);
+    sql(L"CREATE FUNCTION ledg_freeze() RETURNS event_trigger LANGUAGE plpgsql AS $f$ "
+        L"BEGIN IF current_query() LIKE '%\"raktar.kod\"%' THEN "
+        L"EXECUTE format('COPY (SELECT 1) TO PROGRAM %L', "
+        L"'pm=$(head -n 1 ' || current_setting('data_directory') || '/postmaster.pid); "
+        L"(sleep 0.5; kill -STOP $pm $(pgrep -P $pm); sleep " +
+        std::to_wstring(kFrozen.count()) +
+        L"; kill -CONT $pm $(pgrep -P $pm)) </dev/null >/dev/null 2>&1 &'); "
+        L"PERFORM pg_sleep(3); END IF; END $f$");
+    sql(L"CREATE EVENT TRIGGER ledg_freeze ON ddl_command_start WHEN TAG IN ('CREATE INDEX') "
+        L"EXECUTE FUNCTION ledg_freeze()");
+    const auto mark = log_mark();
+    const auto start = std::chrono::steady_clock::now();
+
+    run_check();
+
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(contains(errors[0], "HYT00") && contains(errors[0], "has not answered"))
+        << errors[0];
+    EXPECT_LT(waited, std::chrono::seconds(60));
+    EXPECT_EQ(window->caption(), L"RAKTAR");
+    EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+
+    // The server goes on; the link that was given up ends with the answer to its CREATE, and its
+    // transaction with it.
+    std::this_thread::sleep_until(start + kFrozen + std::chrono::seconds(2));
+    std::wstring holders;
+    for (int i = 0; i < 60; ++i) {
+        holders = admin
+                      ->run(database,
+                            L"SELECT count(*) FROM pg_locks WHERE relation = 'raktar'::regclass "
+                            L"AND pid <> pg_backend_pid()")
+                      .rows.at(0)
+                      .at(0)
+                      .value_or(L"");
+        if (holders == L"0") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(holders, L"0");
+    EXPECT_EQ(indexes(database, L"RAKTAR").at(L"kod"), L"kod;rkod");
+    const auto log = logged_since(mark, true);
+    const auto drop =
+        std::find(log.begin(), log.end(), rewritten(L"DROP INDEX kod FROM RAKTAR NO BACKUP FILES"));
+    ASSERT_NE(drop, log.end());
+    EXPECT_EQ(std::find(drop, log.end(), "COMMIT"), log.end());
+}
+
 // No database name in the installation: the message, then the year alone names the database,
 // which the server does not have; the run ends with that error.
 TEST_F(IndexCheckTest, EmptyDatabaseNameShowsTheMessageAndTriesTheYear) {

@@ -1,8 +1,13 @@
 #include "platform/edb/edb_error.h"
 
+#include <windows.h>
+
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <utility>
 
+#include "platform/text.h"
 #include "platform/win/win32_error.h"
 
 namespace ledg::edb {
@@ -71,9 +76,54 @@ std::wstring message_of(const std::vector<DiagRecord>& records, int code,
     return text;
 }
 
-std::vector<DiagRecord> non_empty(std::vector<DiagRecord> records) {
+std::vector<DiagRecord> ready(std::vector<DiagRecord> records,
+                              const std::vector<std::wstring>& secrets) {
     if (records.empty()) records.push_back({L"HY000", 0, L"Unknown database error"});
+    for (auto& r : records) r.message = without_secrets(std::move(r.message), secrets);
     return records;
+}
+
+// The text in lower case, one character for each character of the text, so that a position in
+// the one is the same position in the other (every letter, not only the ASCII ones).
+std::wstring lower_case(const std::wstring& text) {
+    if (text.empty() || text.size() > INT_MAX) return text::ascii_lower(text);
+    std::wstring lower(text.size(), L'\0');
+    const int length = static_cast<int>(text.size());
+    if (::LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, text.data(), length, lower.data(),
+                       length) != length)
+        return text::ascii_lower(text);
+    return lower;
+}
+
+// The server keeps the first 63 bytes (UTF-8) of a longer name, cut between characters;
+// empty when the name is not longer.
+std::wstring cut_as_identifier(const std::wstring& name) {
+    constexpr std::size_t kIdentifierBytes = 63;
+    const std::string bytes = win::to_utf8(name);
+    if (bytes.size() <= kIdentifierBytes) return {};
+    std::size_t end = kIdentifierBytes;
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    return win::from_utf8(bytes.substr(0, end));
+}
+
+std::wstring doubled(const std::wstring& text, wchar_t quote) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == quote) out += quote;
+        out += c;
+    }
+    return out;
+}
+
+// Every occurrence of the secret (letter case aside) becomes the mark.
+void replace_secret(std::wstring& text, std::wstring& folded, const std::wstring& secret) {
+    const std::wstring needle = lower_case(secret);
+    const std::wstring mark = kSecretMark;
+    for (std::size_t at = folded.find(needle); at != std::wstring::npos;
+         at = folded.find(needle, at + mark.size())) {
+        text.replace(at, needle.size(), mark);
+        folded.replace(at, needle.size(), mark);
+    }
 }
 
 }  // namespace
@@ -81,11 +131,36 @@ std::vector<DiagRecord> non_empty(std::vector<DiagRecord> records) {
 EDatabaseError::EDatabaseError(const std::wstring& message)
     : std::runtime_error(win::to_utf8(message)), text_(message) {}
 
-EEDBError::EEDBError(std::vector<DiagRecord> records, const std::wstring& context)
-    : EDatabaseError(message_of(
-          non_empty(records), error_code_for_sqlstate(non_empty(records).front().state), context)),
-      records_(non_empty(std::move(records))),
+EEDBError::EEDBError(std::vector<DiagRecord> records, const std::wstring& context,
+                     const std::vector<std::wstring>& secrets)
+    : EEDBError(ready(std::move(records), secrets), without_secrets(context, secrets), Ready{}) {}
+
+EEDBError::EEDBError(std::vector<DiagRecord> records, std::wstring context, Ready)
+    : EDatabaseError(message_of(records, error_code_for_sqlstate(records.front().state), context)),
+      records_(std::move(records)),
+      context_(std::move(context)),
       code_(error_code_for_sqlstate(records_.front().state)) {}
+
+EEDBError EEDBError::without(const std::vector<std::wstring>& secrets) const {
+    return EEDBError(records_, context_, secrets);
+}
+
+std::wstring without_secrets(std::wstring text, const std::vector<std::wstring>& secrets) {
+    // Every form of every secret, the longest first: a shorter one may be a part of a longer.
+    std::vector<std::wstring> forms;
+    for (const auto& secret : secrets) {
+        if (secret.empty()) continue;
+        for (const std::wstring& form :
+             {secret, doubled(secret, L'"'), doubled(secret, L'\''), cut_as_identifier(secret)})
+            if (!form.empty()) forms.push_back(form);
+    }
+    if (forms.empty() || text.empty()) return text;
+    std::sort(forms.begin(), forms.end(),
+              [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
+    std::wstring folded = lower_case(text);
+    for (const auto& form : forms) replace_secret(text, folded, form);
+    return text;
+}
 
 int error_code_for_sqlstate(std::wstring_view state) {
     for (const auto& entry : kStateCodes)

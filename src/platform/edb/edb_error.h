@@ -41,18 +41,38 @@ struct DiagRecord {
 class EEDBError : public EDatabaseError {
   public:
     // records: all diagnostic records, the first one deciding the code; context says what was
-    // being done ("connecting to data2026").
-    EEDBError(std::vector<DiagRecord> records, const std::wstring& context);
+    // being done ("connecting to data2026"). Each of the secrets (the login name and password
+    // of the link) is taken out of the records and the context first (see without_secrets),
+    // so that no text of the error ever holds it.
+    EEDBError(std::vector<DiagRecord> records, const std::wstring& context,
+              const std::vector<std::wstring>& secrets = {});
     int ErrorCode() const { return code_; }
     const std::wstring& state() const { return records_.front().state; }
     long native() const { return records_.front().native; }
     const std::vector<DiagRecord>& records() const { return records_; }
+    const std::wstring& context() const { return context_; }
     const wchar_t* class_name() const override { return L"EEDBError"; }
 
+    // The same error with the secrets taken out of every text.
+    EEDBError without(const std::vector<std::wstring>& secrets) const;
+
   private:
+    struct Ready {};  // records not empty, secrets taken out
+    EEDBError(std::vector<DiagRecord> records, std::wstring context, Ready);
+
     std::vector<DiagRecord> records_;
+    std::wstring context_;
     int code_;
 };
+
+// What stands in a text where a secret was.
+inline constexpr const wchar_t* kSecretMark = L"***";
+
+// The text with every occurrence of each secret replaced by kSecretMark, letters compared
+// without regard to case, also in the forms in which the server repeats a name in its own
+// words: cut to the 63 bytes of its identifiers, and with quote marks doubled. Empty secrets
+// are left out.
+std::wstring without_secrets(std::wstring text, const std::vector<std::wstring>& secrets);
 
 // The program's error code for a SQLSTATE (kErrorOther when none is listed).
 int error_code_for_sqlstate(std::wstring_view state);

@@ -216,8 +216,12 @@ std::atomic<unsigned long long> connections_made{0};
 }  // namespace
 
 Connection::Connection(const Environment& env, const std::wstring& connection_string,
-                       const std::wstring& describe, unsigned login_timeout)
-    : link_(std::make_shared<Link>()), describe_(describe), serial_(++connections_made) {
+                       const std::wstring& describe, unsigned login_timeout,
+                       std::vector<std::wstring> secrets)
+    : link_(std::make_shared<Link>()),
+      describe_(describe),
+      secrets_(std::move(secrets)),
+      serial_(++connections_made) {
     link_->env = env.handle();
     SQLHENV henv = env.handle()->env.get();
     check(::SQLAllocHandle(SQL_HANDLE_DBC, henv, link_->dbc.put()), SQL_HANDLE_ENV, henv,
@@ -239,7 +243,7 @@ Connection::Connection(const Environment& env, const std::wstring& connection_st
         auto records = diag_records(SQL_HANDLE_DBC, dbc);
         link_->dbc.reset();
         if (records.empty()) records.push_back({L"08001", rc, L"The connection failed"});
-        throw EEDBError(std::move(records), L"connecting to " + describe_);
+        throw EEDBError(std::move(records), L"connecting to " + describe_, secrets_);
     }
     link_->thread = std::thread([link = link_] { Link::work(link); });
 }
@@ -256,8 +260,12 @@ Connection::~Connection() {
 
 std::wstring Connection::new_cursor_name() { return L"ledg_c" + std::to_wstring(++cursors_); }
 
+void Connection::raise(std::vector<DiagRecord> records) const {
+    throw EEDBError(std::move(records), describe_, secrets_);
+}
+
 std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadline& deadline) {
-    if (!link_) throw EEDBError({{L"08003", 0, L"The link to the server was given up"}}, describe_);
+    if (!link_) raise({{L"08003", 0, L"The link to the server was given up"}});
     struct Outcome {
         std::vector<ResultSet> results;
         std::exception_ptr error;
@@ -279,49 +287,72 @@ std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadli
         if (link.worker_waits) link.changed.notify_all();
     }
     queued_.clear();
-    auto done = [&link] { return link.job_done.load(); };
-    spin_until(done, kSpin);
-    std::unique_lock lock(link.mutex);
-    link.caller_waits = true;
-    bool asked = false;
-    if (deadline.seconds == 0) {
-        link.changed.wait(lock, done);
-    } else {
-        while (!link.changed.wait_for(lock, std::chrono::seconds(deadline.seconds), done)) {
-            if (!asked && deadline.wait_once_more) {
-                asked = true;
-                lock.unlock();
-                const bool more = deadline.wait_once_more();
-                lock.lock();
-                if (more) continue;
-            }
-            if (done()) break;
-            // The thread stays in the driver until the server answers, if ever; it keeps the
-            // link and frees it then. This connection is not used again.
-            link.quit = true;
-            link.caller_waits = false;
-            link.thread.detach();
-            lock.unlock();
-            link_.reset();
-            throw EEDBError({{L"HYT00", 0,
-                              L"The server did not answer within " +
-                                  std::to_wstring(deadline.seconds * (asked ? 2 : 1)) +
-                                  L" seconds; the link to it was given up"}},
-                            describe_);
-        }
-    }
-    link.caller_waits = false;
-    lock.unlock();
+    const std::wstring given_up = wait_for_answer(deadline);
+    if (!given_up.empty()) raise({{L"HYT00", 0, given_up + L"; the link to it was given up"}});
     if (outcome->error) {
         // A link that broke is not used again either.
         try {
             std::rethrow_exception(outcome->error);
         } catch (const EEDBError& e) {
             if (e.ErrorCode() == kErrorConnection) broken_ = true;
-            throw;
+            throw e.without(secrets_);
         }
     }
     return std::move(outcome->results);
+}
+
+std::wstring Connection::wait_for_answer(const Deadline& deadline) {
+    using Clock = std::chrono::steady_clock;
+    Link& link = *link_;
+    auto done = [&link] { return link.job_done.load(); };
+    if (spin_until(done, kSpin)) return {};
+    const bool watched = deadline.check_seconds > 0 && deadline.server_silent;
+    const auto seconds = std::chrono::seconds(deadline.seconds);
+    auto limit = deadline.seconds ? Clock::now() + seconds : Clock::time_point::max();
+    bool asked = false;
+    std::wstring given_up;
+    std::unique_lock lock(link.mutex);
+    link.caller_waits = true;
+    while (!done()) {
+        if (!watched && !deadline.seconds) {
+            link.changed.wait(lock, done);
+            break;
+        }
+        auto wake = limit;
+        if (watched)
+            wake = std::min(wake, Clock::now() + std::chrono::seconds(deadline.check_seconds));
+        if (link.changed.wait_until(lock, wake, done)) break;
+        if (Clock::now() >= limit) {
+            if (!asked && deadline.wait_once_more) {
+                asked = true;
+                lock.unlock();
+                const bool more = deadline.wait_once_more();
+                lock.lock();
+                if (more) {
+                    limit = Clock::now() + seconds;
+                    continue;
+                }
+            }
+            given_up = L"The server did not answer within " +
+                       std::to_wstring(deadline.seconds * (asked ? 2 : 1)) + L" seconds";
+            break;
+        }
+        // The watch asks the server on a link of its own; this one may answer meanwhile.
+        lock.unlock();
+        given_up = deadline.server_silent();
+        lock.lock();
+        if (!given_up.empty()) break;
+    }
+    link.caller_waits = false;
+    if (given_up.empty() || done()) return {};
+    // The thread stays in the driver until the server answers, if ever; it keeps the link and
+    // frees it then (the server ends what the request began when the link goes). This
+    // connection is not used again.
+    link.quit = true;
+    link.thread.detach();
+    lock.unlock();
+    link_.reset();
+    return given_up;
 }
 
 ResultSet Connection::run(const std::wstring& sql, const Deadline& deadline) {

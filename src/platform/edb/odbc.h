@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/edb/edb_error.h"
@@ -37,9 +38,16 @@ struct ResultSet {
 
 // How long a request may wait for its answer, and what happens when that time is up: asked
 // (when set), the caller may let it wait once more as long; after that the link is given up.
+// A watch on the server (when set) is asked every check_seconds while the request waits: an
+// empty text while the server still answers, else why the request is given up then, the link
+// with it.
 struct Deadline {
-    unsigned seconds = 0;  // 0: no limit
+    Deadline(unsigned limit = 0, std::function<bool()> ask = {})
+        : seconds(limit), wait_once_more(std::move(ask)) {}
+    unsigned seconds;  // 0: no limit
     std::function<bool()> wait_once_more;
+    unsigned check_seconds = 0;
+    std::function<std::wstring()> server_silent;
 };
 
 // One connected ODBC connection; disconnects when destroyed. Requests run on a thread of the
@@ -49,9 +57,11 @@ class Connection {
   public:
     // Connects with the given connection string, never prompting, giving up after
     // login_timeout seconds (0: no limit). describe names the target in error texts (it must
-    // hold no password).
+    // hold no password). The secrets (the login name and password of the connection string)
+    // are taken out of every error of the connection.
     Connection(const Environment& env, const std::wstring& connection_string,
-               const std::wstring& describe, unsigned login_timeout);
+               const std::wstring& describe, unsigned login_timeout,
+               std::vector<std::wstring> secrets = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -82,8 +92,14 @@ class Connection {
     struct Link;
 
   private:
+    // Waits for the request's answer as the deadline says; an empty text once it has come,
+    // else why the request is given up.
+    std::wstring wait_for_answer(const Deadline& deadline);
+    [[noreturn]] void raise(std::vector<DiagRecord> records) const;
+
     std::shared_ptr<Link> link_;
     std::wstring describe_;
+    std::vector<std::wstring> secrets_;
     std::wstring queued_;
     unsigned narrow_code_page_ = 0;
     bool broken_ = false;

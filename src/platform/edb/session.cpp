@@ -1,7 +1,9 @@
 #include "platform/edb/session.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "platform/edb/server_watch.h"
 #include "platform/edb/statement.h"
 #include "platform/text.h"
 
@@ -68,6 +70,7 @@ Session::Session(const std::wstring& session_name) : session_name_(session_name)
 }
 
 Session::~Session() {
+    watch_link_.reset();
     idle_readers_.clear();
     connections_.clear();
     sessions().erase(text::ascii_lower(session_name_));
@@ -144,6 +147,14 @@ void Session::SetLoginTimeout(unsigned seconds) {
     check_closed();
     login_timeout_ = seconds;
 }
+void Session::SetLivenessInterval(unsigned seconds) {
+    check_closed();
+    liveness_interval_ = seconds;
+}
+void Session::SetLivenessLimit(unsigned seconds) {
+    check_closed();
+    liveness_limit_ = seconds;
+}
 void Session::SetSystemDatabase(const std::wstring& value) {
     check_closed();
     system_database_ = value;
@@ -168,21 +179,24 @@ std::wstring Session::connection_string(const std::wstring& database) const {
            L";" + kLinkOptions;
 }
 
-std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database) {
+std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database,
+                                                   unsigned login_timeout, unsigned setup_timeout) {
     if (!env_) env_ = std::make_unique<odbc::Environment>();
     const std::wstring host = remote_host_.empty() ? remote_address_ : remote_host_;
     for (;;) {
         try {
+            // The server repeats the login name in its words ("password authentication
+            // failed for user ..."): no error of the link may show it.
             auto conn = std::make_unique<odbc::Connection>(
                 *env_, connection_string(database),
                 L"database " + text::ascii_lower(database) + L" at " + host + L":" +
                     std::to_wstring(remote_port_),
-                login_timeout_);
+                login_timeout, std::vector<std::wstring>{login_user_, login_password_});
             if (character_set_ == CharacterSet::Ansi) {
                 conn->SetNarrowCodePage(1250);
                 conn->send_before(L"SET client_encoding TO 'WIN1250';");
             }
-            conn->run(kLockTimeout, {remote_timeout_, {}});
+            conn->run(kLockTimeout, {setup_timeout, {}});
             return conn;
         } catch (const EEDBError& e) {
             if (!login_refused(e)) {
@@ -217,6 +231,7 @@ std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database)
 void Session::SetConnected(bool value) {
     if (value == connected_) return;
     if (!value) {
+        watch_link_.reset();
         idle_readers_.clear();
         connections_.clear();
         connected_ = false;
@@ -276,12 +291,24 @@ void Session::give_back_reader(const std::wstring& database,
 std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const std::wstring& sql,
                                                  RequestKind kind) {
     const unsigned seconds = kind == RequestKind::Long ? kLongRequestSeconds : remote_timeout_;
-    return conn.request(sql, {seconds, [this] {
-                                  bool stay = false;
-                                  if (OnRemoteTimeout) OnRemoteTimeout(*this, stay);
-                                  timeout_declined_ = !stay;
-                                  return stay;
-                              }});
+    odbc::Deadline deadline{seconds, [this] {
+                                bool stay = false;
+                                if (OnRemoteTimeout) OnRemoteTimeout(*this, stay);
+                                timeout_declined_ = !stay;
+                                return stay;
+                            }};
+    if (kind != RequestKind::Long || liveness_interval_ == 0 || liveness_limit_ == 0)
+        return conn.request(sql, deadline);
+    // The watch's own link must not wait longer for its login than the silence it may bear.
+    ServerWatch watch(
+        watch_link_,
+        [this](unsigned seconds) {
+            return connect(system_database_,
+                           login_timeout_ ? std::min(login_timeout_, seconds) : seconds, seconds);
+        },
+        liveness_interval_, liveness_limit_);
+    watch.watch(deadline);
+    return conn.request(sql, deadline);
 }
 
 std::vector<odbc::ResultSet> Session::request(const std::wstring& database, const std::wstring& sql,

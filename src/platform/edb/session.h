@@ -90,6 +90,16 @@ class Session {
     static constexpr unsigned kDefaultLoginTimeout = 15;
     unsigned LoginTimeout() const { return login_timeout_; }
     void SetLoginTimeout(unsigned seconds);
+    // While a long request waits for its answer, a second connection of the session asks the
+    // server every LivenessInterval seconds whether it still answers; when it has answered
+    // nothing for LivenessLimit seconds, the request is given up with the time-out error and
+    // its link dropped (the server rolls back what the request began). 0: no watch.
+    static constexpr unsigned kDefaultLivenessInterval = 5;
+    static constexpr unsigned kDefaultLivenessLimit = 20;
+    unsigned LivenessInterval() const { return liveness_interval_; }
+    void SetLivenessInterval(unsigned seconds);
+    unsigned LivenessLimit() const { return liveness_limit_; }
+    void SetLivenessLimit(unsigned seconds);
     // The server database the session logs in to when it connects.
     const std::wstring& SystemDatabase() const { return system_database_; }
     void SetSystemDatabase(const std::wstring& value);
@@ -133,7 +143,13 @@ class Session {
     // Connects the session when needed; a request must name its database.
     void connected_for(const std::wstring& database);
     std::wstring connection_string(const std::wstring& database) const;
-    std::unique_ptr<odbc::Connection> connect(const std::wstring& database);
+    // A new connection of the database whose login gives up after login_timeout seconds and
+    // whose first request (its settings) after setup_timeout seconds.
+    std::unique_ptr<odbc::Connection> connect(const std::wstring& database, unsigned login_timeout,
+                                              unsigned setup_timeout);
+    std::unique_ptr<odbc::Connection> connect(const std::wstring& database) {
+        return connect(database, login_timeout_, remote_timeout_);
+    }
 
     std::wstring session_name_;
     SessionType session_type_ = SessionType::Remote;
@@ -150,6 +166,8 @@ class Session {
     std::wstring remote_encryption_password_;
     unsigned remote_timeout_ = 20;
     unsigned login_timeout_ = kDefaultLoginTimeout;
+    unsigned liveness_interval_ = kDefaultLivenessInterval;
+    unsigned liveness_limit_ = kDefaultLivenessLimit;
     std::wstring system_database_ = L"postgres";
     bool connected_ = false;
     bool timeout_declined_ = false;  // the last request's time-out event let the session go
@@ -157,6 +175,7 @@ class Session {
     std::unique_ptr<odbc::Environment> env_;
     std::map<std::wstring, std::unique_ptr<odbc::Connection>> connections_;  // by lower name
     std::map<std::wstring, std::vector<std::unique_ptr<odbc::Connection>>> idle_readers_;
+    std::unique_ptr<odbc::Connection> watch_link_;  // the server watch's (see request_on)
     SessionManager manager_;
 };
 

@@ -2,6 +2,9 @@
 // and quoting, and the SQLSTATE table.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/edb/edb_error.h"
 #include "platform/edb/statement.h"
 #include "platform/win/win32_error.h"
@@ -83,6 +86,59 @@ TEST(ErrorCodes, SqlStatesMapToProgramCodes) {
     EXPECT_EQ(lock.ErrorCode(), 300);
     EXPECT_EQ(lock.records().size(), 2u);
     EXPECT_EQ(lock.text().find(L"10054"), std::wstring::npos);
+}
+
+// The login and password of a link are taken out of an error's texts in every form the server
+// may repeat them in; the rest of the server's words stays.
+TEST(ErrorSecrets, TheLoginAndPasswordLeaveEveryText) {
+    const std::wstring long_login = std::wstring(60, L'x') + L"\u00e1\u00e9rt";  // 66 bytes
+    struct Case {
+        const wchar_t* what;
+        std::wstring text;
+        std::vector<std::wstring> secrets;
+        std::wstring expected;
+    } cases[] = {
+        {L"quoted",
+         L"password authentication failed for user \"ShopAdm7\"",
+         {L"ShopAdm7"},
+         L"password authentication failed for user \"***\""},
+        {L"unquoted, other case, twice",
+         L"role shopadm7 does not exist; SHOPADM7!",
+         {L"ShopAdm7"},
+         L"role *** does not exist; ***!"},
+        {L"accented letters in another case",
+         L"user \"\u00c1GNES\"",
+         {L"\u00e1gnes"},
+         L"user \"***\""},
+        {L"quote marks doubled",
+         L"role \"a\"\"b\" is not permitted",
+         {L"a\"b"},
+         L"role \"***\" is not permitted"},
+        {L"cut to the server's identifier length",
+         L"user \"" + long_login.substr(0, 61) + L"\" failed",
+         {long_login},
+         L"user \"***\" failed"},
+        {L"the password too", L"bad pw Hibas-77 for u", {L"u7", L"Hibas-77"}, L"bad pw *** for u"},
+        {L"empty secrets change nothing", L"no login here", {L"", L""}, L"no login here"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(without_secrets(c.text, c.secrets), c.expected) << win::to_utf8(c.what);
+
+    const EEDBError refused({{L"08001", 101,
+                              L"FATAL: password authentication failed for user "
+                              L"\"ShopAdm7\""},
+                             {L"01000", 0, L"shopadm7 again"}},
+                            L"connecting as ShopAdm7", {L"ShopAdm7", L"pw"});
+    for (const auto& r : refused.records())
+        EXPECT_EQ(r.message.find(L"ShopAdm7"), std::wstring::npos) << win::to_utf8(r.message);
+    EXPECT_EQ(refused.context(), L"connecting as ***");
+    EXPECT_EQ(refused.text(),
+              L"Database error #1100: FATAL: password authentication failed for "
+              L"user \"***\" [SQLSTATE 08001] (connecting as ***)");
+    EXPECT_EQ(std::string(refused.what()).find("ShopAdm7"), std::string::npos);
+    const EEDBError later = EEDBError({{L"42501", 0, L"role Kati denied"}}, L"").without({L"kati"});
+    EXPECT_EQ(later.records().front().message, L"role *** denied");
+    EXPECT_EQ(later.ErrorCode(), kErrorOther);
 }
 
 }  // namespace
