@@ -131,7 +131,7 @@ TEST_F(FullIndexCheckTest, ServerStoppingDuringTheParallelBuildsLosesNoIndex) {
                 killer->run(L"postgres", L"SELECT count(*) FROM pg_stat_activity WHERE datname = " +
                                              edb::quote_literal(database) +
                                              L" AND state = 'active' AND query LIKE "
-                                             L"'CREATE INDEX \"termek.nev\"%'");
+                                             L"'%CREATE INDEX \"termek.nev\"%'");
             if (busy.rows.at(0).at(0) != std::optional<std::wstring>(L"0")) {
                 killer->run(L"postgres",
                             L"ALTER DATABASE " + database + L" ALLOW_CONNECTIONS false");
@@ -149,6 +149,10 @@ TEST_F(FullIndexCheckTest, ServerStoppingDuringTheParallelBuildsLosesNoIndex) {
     run_check();
     cut.join();
     admin->run(L"postgres", L"ALTER DATABASE " + database + L" ALLOW_CONNECTIONS true");
+    try {
+        sql(L"SELECT 1");  // this session's link to the database was ended with the others
+    } catch (const edb::EEDBError&) {
+    }
 
     ASSERT_TRUE(cut_done);
     ASSERT_EQ(errors.size(), 1u);
