@@ -46,18 +46,26 @@ bool is_damage(const edb::EEDBError& e) {
     return e.state().compare(0, 2, L"XX") == 0 || e.state() == L"58P01";
 }
 
-std::vector<ServerIndex> table_indexes(LaneLink& link, const std::wstring& table) {
+// The table's indexes. With check_all, every B-tree index that is ready is also read whole in
+// the same statement: a sound table costs one request, and the first index that fails (damaged
+// or locked) fails the statement.
+std::vector<ServerIndex> table_indexes(LaneLink& link, const std::wstring& table, bool check_all) {
     // The table as the program's statements reach it: unquoted, folded to lower case.
     const auto results = link.request(
-        L"SELECT n.nspname, c.relname, am.amname, i.indisvalid AND i.indisready "
-        L"FROM pg_catalog.pg_index i "
-        L"JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
-        L"JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-        L"JOIN pg_catalog.pg_am am ON am.oid = c.relam "
-        L"WHERE i.indrelid = pg_catalog.to_regclass(" +
+        L"SELECT n.nspname, c.relname, am.amname, i.indisvalid AND i.indisready" +
+            std::wstring(check_all ? L", CASE WHEN am.amname = 'btree' AND i.indisvalid AND "
+                                     L"i.indisready THEN (SELECT true FROM "
+                                     L"public.bt_index_check(c.oid::pg_catalog.regclass, true)) "
+                                     L"END"
+                                   : L"") +
+            L" FROM pg_catalog.pg_index i "
+            L"JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
+            L"JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            L"JOIN pg_catalog.pg_am am ON am.oid = c.relam "
+            L"WHERE i.indrelid = pg_catalog.to_regclass(" +
             edb::quote_literal(edb::quote_identifier(text::ascii_lower(table))) +
             L") ORDER BY c.oid",
-        edb::RequestKind::Ordinary);
+        edb::RequestKind::Long);
     std::vector<ServerIndex> indexes;
     for (const auto& result : results) {
         for (const auto& row : result.rows) {
@@ -74,54 +82,79 @@ std::vector<ServerIndex> table_indexes(LaneLink& link, const std::wstring& table
     return indexes;
 }
 
-// Runs on a lane: every index of the table checked, a damaged one rebuilt and checked again.
-void check_table(LaneLink& link, const std::wstring& table, TableFindings& found) {
-    for (const ServerIndex& index : table_indexes(link, table)) {
-        if (index.method != L"btree") {
-            found.skipped.push_back(index);
-            continue;
-        }
-        const std::wstring check = L"SELECT public.bt_index_check(" +
-                                   edb::quote_literal(index.qualified) +
-                                   L"::pg_catalog.regclass, true)";
-        Damage damage;
-        damage.index = index.name;
-        if (index.valid) {
-            try {
-                link.request(check, edb::RequestKind::Long);
-                ++found.checked;
-                continue;
-            } catch (const edb::EEDBError& e) {
-                if (link_lost(e)) throw;
-                if (e.ErrorCode() == edb::kErrorLock) {
-                    found.locked = true;
-                    return;
-                }
-                if (e.state() == L"42P01") continue;  // dropped since it was listed
-                if (!is_damage(e)) throw;
-                damage.what = server_message(e);
-            }
-        } else {
-            damage.what = L"az index építése nem fejeződött be, nem használható";
-        }
-        ++found.checked;
-        // REINDEX builds the index anew beside the old one: when it fails the old one stays.
+// Checks one index on its own; a damaged one is rebuilt and checked again. False when the table
+// is locked (nothing more of it can be checked).
+bool check_index(LaneLink& link, const ServerIndex& index, TableFindings& found) {
+    if (index.method != L"btree") {
+        found.skipped.push_back(index);
+        return true;
+    }
+    const std::wstring check = L"SELECT public.bt_index_check(" +
+                               edb::quote_literal(index.qualified) +
+                               L"::pg_catalog.regclass, true)";
+    Damage damage;
+    damage.index = index.name;
+    if (index.valid) {
         try {
-            link.request(L"REINDEX INDEX " + index.qualified, edb::RequestKind::Long);
-            try {
-                link.request(check, edb::RequestKind::Long);
-                damage.outcome = Damage::Outcome::Healed;
-            } catch (const edb::EEDBError& e) {
-                if (link_lost(e)) throw;
-                damage.outcome = Damage::Outcome::StillDamaged;
-                damage.after = server_message(e);
-            }
+            link.request(check, edb::RequestKind::Long);
+            ++found.checked;
+            return true;
         } catch (const edb::EEDBError& e) {
             if (link_lost(e)) throw;
-            damage.outcome = Damage::Outcome::RebuildFailed;
+            if (e.ErrorCode() == edb::kErrorLock) {
+                found.locked = true;
+                return false;
+            }
+            if (e.state() == L"42P01") return true;  // dropped since it was listed
+            if (!is_damage(e)) throw;
+            damage.what = server_message(e);
+        }
+    } else {
+        damage.what = L"az index építése nem fejeződött be, nem használható";
+    }
+    ++found.checked;
+    // REINDEX builds the index anew beside the old one: when it fails the old one stays.
+    try {
+        link.request(L"REINDEX INDEX " + index.qualified, edb::RequestKind::Long);
+        try {
+            link.request(check, edb::RequestKind::Long);
+            damage.outcome = Damage::Outcome::Healed;
+        } catch (const edb::EEDBError& e) {
+            if (link_lost(e)) throw;
+            damage.outcome = Damage::Outcome::StillDamaged;
             damage.after = server_message(e);
         }
-        found.damaged.push_back(std::move(damage));
+    } catch (const edb::EEDBError& e) {
+        if (link_lost(e)) throw;
+        damage.outcome = Damage::Outcome::RebuildFailed;
+        damage.after = server_message(e);
+    }
+    found.damaged.push_back(std::move(damage));
+    return true;
+}
+
+// Runs on a lane: every index of the table checked, a damaged one rebuilt and checked again.
+// The whole table in one statement first; when that fails, index by index.
+void check_table(LaneLink& link, const std::wstring& table, TableFindings& found) {
+    std::vector<ServerIndex> indexes;
+    try {
+        indexes = table_indexes(link, table, true);
+    } catch (const edb::EEDBError& e) {
+        if (link_lost(e)) throw;
+        if (e.ErrorCode() == edb::kErrorLock) {
+            found.locked = true;
+            return;
+        }
+        if (!is_damage(e) && e.state() != L"42P01") throw;
+        for (const ServerIndex& index : table_indexes(link, table, false))
+            if (!check_index(link, index, found)) return;
+        return;
+    }
+    for (const ServerIndex& index : indexes) {
+        if (index.method == L"btree" && index.valid)
+            ++found.checked;
+        else if (!check_index(link, index, found))
+            return;
     }
 }
 
