@@ -105,6 +105,9 @@ class TAbl_konv : public gui::Form {
     bool update_completed() const { return update_completed_; }
     // The update completed but a TB package could not be written.
     bool packages_failed() const { return packages_failed_; }
+    // The update went into the program folder because the network folder that indit.ini names
+    // could not be reached.
+    bool network_missed() const { return network_missed_; }
     bool help_shown() const { return help_shown_; }
 
   private:
@@ -122,6 +125,7 @@ class TAbl_konv : public gui::Form {
     std::int32_t checklist_step_ = 0;
     bool update_completed_ = false;
     bool packages_failed_ = false;
+    bool network_missed_ = false;
     bool help_shown_ = false;
     const UpdateLog* log_ = nullptr;
     // The installation as last written to the log: the locator runs at show and again at the

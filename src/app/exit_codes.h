@@ -20,6 +20,11 @@ constexpr int kExitErrorReport = 2;
 // 3: the update completed, but a TB package could not be written.
 constexpr int kExitCompletedWithoutPackages = 3;
 
+// 5: the update completed in the local program folder, but the network folder that indit.ini
+//    names was not reached (missing, or its year folder could not be made); the workstations
+//    that start the program from the share keep the old version.
+constexpr int kExitCompletedLocallyOnly = 5;
+
 int exit_code(const TAbl_konv& main_window, const gui::Application& app);
 
 }  // namespace ledg::app

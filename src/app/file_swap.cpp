@@ -21,7 +21,7 @@ bool exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-DWORD move(const std::wstring& from, const std::wstring& to, bool replace) {
+DWORD move_file(const std::wstring& from, const std::wstring& to, bool replace) {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     return ::MoveFileExW(from.c_str(), to.c_str(), flags) ? ERROR_SUCCESS : ::GetLastError();
 }
@@ -33,8 +33,17 @@ struct Names {
     std::wstring target, staged, side;
 };
 
+// A name the swap needs is in use. A folder there is named as such: the system's text for the
+// code ("file already exists") would send the operator looking for a file.
 void refuse_taken(const std::wstring& path) {
-    if (exists(path)) throw_create_error(path, ERROR_ALREADY_EXISTS);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        throw PayloadError(ERROR_ALREADY_EXISTS,
+                           L"Cannot create file \"" + path +
+                               L"\". Egy mappa áll a helyén: a frissítés ezt a nevet használja, "
+                               L"kérem távolítsa el a mappát.");
+    throw_create_error(path, ERROR_ALREADY_EXISTS);
 }
 
 // Written under a temporary name, flushed and then renamed: a journal is there whole or not at
@@ -80,51 +89,63 @@ bool swap_under_way(const std::wstring& folder, const Journal& journal) {
     return false;
 }
 
-bool roll_forward(const std::wstring& folder, const Journal& journal) {
+// Renames and removals that tell the events what they did.
+struct Steps {
+    SwapEvents* events;
+    bool move(const std::wstring& from, const std::wstring& to, bool replace) const {
+        if (move_file(from, to, replace) != ERROR_SUCCESS) return false;
+        if (events) events->moved(from, to);
+        return true;
+    }
+    bool remove(const std::wstring& path) const {
+        if (!win::delete_file(path)) return false;
+        if (events) events->removed(path);
+        return true;
+    }
+};
+
+bool roll_forward(const std::wstring& folder, const Journal& journal, const Steps& steps) {
     for (const auto& e : journal.entries) {
         const Names n(folder, e.name);
         if (!win::file_exists(n.staged)) continue;  // already in place
-        if (win::file_exists(n.target) && !exists(n.side) &&
-            move(n.target, n.side, false) != ERROR_SUCCESS)
+        if (win::file_exists(n.target) && !exists(n.side) && !steps.move(n.target, n.side, false))
             return false;
-        if (move(n.staged, n.target, true) != ERROR_SUCCESS) return false;
+        if (!steps.move(n.staged, n.target, true)) return false;
     }
     return true;
 }
 
 // The replacement is complete: the journal goes first, then the old files kept aside. A side
 // copy that cannot go now (a program started from it meanwhile) is removed by a later start.
-void finish(const std::wstring& folder, const Journal& journal, SwapEvents* events) {
-    const auto remove = [events](const std::wstring& path) {
-        if (win::delete_file(path) && events) events->removed(path);
-    };
-    remove(folder + kJournalName);
+void finish(const std::wstring& folder, const Journal& journal, const Steps& steps) {
+    steps.remove(folder + kJournalName);
     for (const auto& e : journal.entries)
-        if (win::file_exists(Names(folder, e.name).side)) remove(Names(folder, e.name).side);
+        if (win::file_exists(Names(folder, e.name).side)) steps.remove(Names(folder, e.name).side);
 }
 
 // Puts every old file back from what is on disk. swap_started: files may have been swapped, so a
 // new file that had no old one is removed too. False when a file could not be handled now.
-bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_started) {
+bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_started,
+               const Steps& steps) {
     bool whole = true;
     for (auto e = journal.entries.rbegin(); e != journal.entries.rend(); ++e) {
         const Names n(folder, e->name);
         if (win::file_exists(n.side))
-            whole = move(n.side, n.target, true) == ERROR_SUCCESS && whole;
+            whole = steps.move(n.side, n.target, true) && whole;
         else if (swap_started && !e->had_old && !win::file_exists(n.staged) &&
                  win::file_exists(n.target))
-            whole = win::delete_file(n.target) && whole;
+            whole = steps.remove(n.target) && whole;
     }
     for (const auto& e : journal.entries) {
         const Names n(folder, e.name);
-        if (win::file_exists(n.staged)) whole = win::delete_file(n.staged) && whole;
+        if (win::file_exists(n.staged)) whole = steps.remove(n.staged) && whole;
     }
     return whole;
 }
 
 // The journal is marked first, so that a start after a kill goes on undoing; it goes once every
 // old file is back, and stays for the next start otherwise.
-bool undo(const std::wstring& folder, Journal journal, bool swap_started) {
+bool undo(const std::wstring& folder, Journal journal, bool swap_started, const Steps& steps) {
     if (swap_started) {
         journal.state = Journal::State::RollBack;
         try {
@@ -133,9 +154,24 @@ bool undo(const std::wstring& folder, Journal journal, bool swap_started) {
             // The commit journal stays; a later start then finishes the replacement instead.
         }
     }
-    if (!roll_back(folder, journal, swap_started)) return false;
-    if (swap_started) win::delete_file(folder + kJournalName);
+    if (!roll_back(folder, journal, swap_started, steps)) return false;
+    if (swap_started) steps.remove(folder + kJournalName);
     return true;
+}
+
+// Without a journal no replacement was under way: staged files are leftovers, and a side copy is
+// either superseded by its file or the only copy left.
+void clear_leftovers(const std::wstring& folder, std::span<const std::wstring> names,
+                     const Steps& steps) {
+    for (const auto& name : names) {
+        const Names n(folder, name);
+        if (win::file_exists(n.staged)) steps.remove(n.staged);
+        if (!win::file_exists(n.side)) continue;
+        if (win::file_exists(n.target))
+            steps.remove(n.side);
+        else
+            steps.move(n.side, n.target, false);
+    }
 }
 
 }  // namespace
@@ -143,7 +179,8 @@ bool undo(const std::wstring& folder, Journal journal, bool swap_started) {
 void replace_files(const std::wstring& folder, std::span<const NewFile> files, SwapEvents* events) {
     std::vector<std::wstring> names;
     for (const auto& f : files) names.push_back(f.name);
-    recover_folder(folder, names);
+    recover_folder(folder, names, events);
+    const Steps steps{events};
 
     // Nothing is touched unless every old file can go and every name the swap needs is free.
     Journal journal;
@@ -174,7 +211,7 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
             const Names n(folder, e.name);
             const auto move_or_raise = [&](const std::wstring& from, const std::wstring& to,
                                            bool replace) {
-                if (const DWORD code = move(from, to, replace); code != ERROR_SUCCESS)
+                if (const DWORD code = move_file(from, to, replace); code != ERROR_SUCCESS)
                     throw_create_error(n.target, code);
                 if (events) events->moved(from, to);
             };
@@ -182,30 +219,23 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
             move_or_raise(n.staged, n.target, true);
         }
     } catch (...) {
-        undo(folder, journal, swap_started);
+        undo(folder, journal, swap_started, steps);
         throw;
     }
-    finish(folder, journal, events);
+    finish(folder, journal, steps);
     if (events)
         for (const auto& e : journal.entries) events->replaced(folder + e.name, e.size, e.sha256);
 }
 
-Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names) {
+Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names,
+                        SwapEvents* events) {
+    const Steps steps{events};
     const std::wstring journal_path = folder + kJournalName;
-    win::delete_file(journal_path + kStagedSuffix);  // a journal that never got its name
+    // A journal that never got its name.
+    if (win::file_exists(journal_path + kStagedSuffix)) steps.remove(journal_path + kStagedSuffix);
 
     if (!win::file_exists(journal_path)) {
-        // No replacement was under way: staged files are leftovers, and a side copy is either
-        // superseded by its file or the only copy left.
-        for (const auto& name : names) {
-            const Names n(folder, name);
-            win::delete_file(n.staged);
-            if (!win::file_exists(n.side)) continue;
-            if (win::file_exists(n.target))
-                win::delete_file(n.side);
-            else
-                move(n.side, n.target, false);
-        }
+        clear_leftovers(folder, names, steps);
         return Recovery::Nothing;
     }
 
@@ -215,15 +245,21 @@ Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring
         journal.emplace();
         journal->state = Journal::State::RollBack;
         for (const auto& name : names) journal->entries.push_back({name, true, 0, {}});
+    } else if (const auto fault = journal_fault(*journal, names)) {
+        // Planted, or left by something else: nothing it names is touched.
+        if (events) events->refused(journal_path, *fault);
+        steps.remove(journal_path);
+        clear_leftovers(folder, names, steps);
+        return Recovery::Refused;
     }
     // Before the first file moved, the old files are all still in place: undoing costs nothing
     // and keeps the program the shop had. Once one has moved, the checked new files go in.
     if (journal->state == Journal::State::Commit && swap_under_way(folder, *journal) &&
-        new_files_ready(folder, *journal) && roll_forward(folder, *journal)) {
-        finish(folder, *journal, nullptr);
+        new_files_ready(folder, *journal) && roll_forward(folder, *journal, steps)) {
+        finish(folder, *journal, steps);
         return Recovery::Completed;
     }
-    return undo(folder, *journal, true) ? Recovery::RolledBack : Recovery::Unfinished;
+    return undo(folder, *journal, true, steps) ? Recovery::RolledBack : Recovery::Unfinished;
 }
 
 }  // namespace ledg::app

@@ -29,10 +29,15 @@ class SwapEvents {
     virtual void staged(const std::wstring& /*path*/) {}
     // Every new file is checked and the journal written: the old files are about to move.
     virtual void swapping(const std::wstring& /*folder*/) {}
-    // A file renamed while swapping (an old file aside, a new file in).
+    // A file renamed while swapping (an old file aside, a new file in), rolling back or
+    // recovering (a side copy put back).
     virtual void moved(const std::wstring& /*from*/, const std::wstring& /*to*/) {}
-    // The journal or a side copy removed once every new file is in place.
+    // A file removed: the journal or a side copy once every new file is in place, a temporary
+    // or side file by a roll-back or a recovery.
     virtual void removed(const std::wstring& /*path*/) {}
+    // A journal that may not be acted on (it names a file that is not one of the replacement's,
+    // or one twice): the folder is treated as having none.
+    virtual void refused(const std::wstring& /*journal*/, const std::wstring& /*reason*/) {}
     // After the replacement: a new file in place, with its size and the SHA-256 read back.
     virtual void replaced(const std::wstring& /*path*/, std::uint64_t /*size*/,
                           const Sha256Digest& /*sha256*/) {}
@@ -47,14 +52,18 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files,
 
 enum class Recovery {
     Nothing,     // no interrupted replacement (leftover temporary files are removed)
+    Refused,     // a journal naming other files was removed unused; leftovers as for Nothing
     Completed,   // the new files were all checked: the replacement was finished
     RolledBack,  // a new file was missing or damaged: every old file was put back
     Unfinished,  // a file could not be moved now; the journal stays for the next start
 };
 
 // Finishes or undoes a replacement in folder that was cut off, before anything else uses the
-// folder; names are the files the replacement may have touched (for leftovers without a
-// journal). Never raises for a file that cannot be handled: that shows in the result.
-Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names);
+// folder; names are the only files the replacement may have touched: a journal that names
+// anything else is refused, and without a journal the leftovers of these names are cleared.
+// Every rename and removal is told to events. Never raises for a file that cannot be handled:
+// that shows in the result.
+Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names,
+                        SwapEvents* events = nullptr);
 
 }  // namespace ledg::app

@@ -15,6 +15,8 @@ class FolderLock {
     explicit FolderLock(const std::wstring& folder);
     // Another run holds the folder now.
     bool busy() const { return busy_; }
+    // The lock file is ours: the folder takes new files (a read-only share does not).
+    bool taken() const { return static_cast<bool>(file_); }
 
   private:
     win::UniqueFile file_;

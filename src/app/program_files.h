@@ -24,7 +24,9 @@ inline constexpr ProgramFile kProgramFiles[] = {
 
 // Finishes or undoes an update of the program files in folder (ending in a backslash) that a
 // kill or a power loss cut off, so that the folder holds one version of the program. Nothing
-// when another run is updating the folder now (it is left alone).
-std::optional<Recovery> recover_interrupted_update(const std::wstring& folder);
+// when another run is updating the folder now (it is left alone). Every file moved or removed
+// is told to events.
+std::optional<Recovery> recover_interrupted_update(const std::wstring& folder,
+                                                   SwapEvents* events = nullptr);
 
 }  // namespace ledg::app

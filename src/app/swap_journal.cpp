@@ -1,5 +1,6 @@
 #include "app/swap_journal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -80,6 +81,19 @@ std::optional<Journal> parse_journal(std::string_view text) {
     }
     if (!text.empty()) return std::nullopt;
     return journal;
+}
+
+std::optional<std::wstring> journal_fault(const Journal& journal,
+                                          std::span<const std::wstring> names) {
+    std::vector<bool> named(names.size(), false);
+    for (const auto& e : journal.entries) {
+        const auto known = std::find(names.begin(), names.end(), e.name);
+        if (known == names.end()) return L"nem a program fájlját nevezi meg: " + e.name;
+        const auto at = static_cast<std::size_t>(known - names.begin());
+        if (named[at]) return L"kétszer nevezi meg: " + e.name;
+        named[at] = true;
+    }
+    return std::nullopt;
 }
 
 }  // namespace ledg::app

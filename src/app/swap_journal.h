@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,11 @@ struct Journal {
 std::string format_journal(const Journal& journal);
 // Nothing for a text that is not a whole journal (torn, foreign, another version).
 std::optional<Journal> parse_journal(std::string_view text);
+
+// Why a journal read from a folder may not be acted on, or nothing when it may. The journal lies
+// in a folder that every workstation can write: it may name only files of names (the program
+// files of that folder, by their exact names, no paths), each once.
+std::optional<std::wstring> journal_fault(const Journal& journal,
+                                          std::span<const std::wstring> names);
 
 }  // namespace ledg::app

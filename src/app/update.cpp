@@ -12,6 +12,7 @@
 #include "app/folder_lock.h"
 #include "app/payload.h"
 #include "app/program_files.h"
+#include "app/swap_log.h"
 #include "app/update_log.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
@@ -42,9 +43,17 @@ constexpr wchar_t kBusy[] =
     L"A program mappáját most egy másik frissítés módosítja !\r(Egy másik javit.exe fut erre a "
     L"mappára.)\r\rKérem próbálja újra, ha az befejeződött.\r\rMappa: ";
 
-std::wstring written_event(const std::wstring& path, const FileFacts& facts) {
-    return L"írva: " + path + L" (" + std::to_wstring(facts.size) + L" bájt, SHA-256 " +
-           win::from_utf8(to_hex(facts.sha256)) + L")";
+constexpr wchar_t kReadOnlyFolder[] = L"A mappába nem lehet írni (csak olvasható vagy nincs jog).";
+constexpr wchar_t kReadOnlyFile[] = L"A program fájlja csak olvasható.";
+
+// Why the network folder that indit.ini names is not there to be updated.
+std::wstring why_unreached(const std::wstring& network_dir) {
+    const std::wstring folder = install::remove_backslash(network_dir);
+    const auto last = folder.rfind(L'\\');
+    const std::wstring base = last == std::wstring::npos ? std::wstring() : folder.substr(0, last);
+    if (base.empty() || !install::make_folder(base, false))
+        return L"a mappa nem érhető el: " + install::add_backslash(base);
+    return L"az évmappa nem hozható létre";
 }
 
 }  // namespace
@@ -61,6 +70,14 @@ void TAbl_konv::start() {
 
     const bool network = install::make_folder(s.network_dir, false);
     const std::wstring& target = network ? s.network_dir : s.program_dir;
+    // indit.ini names a network folder that is not there: the program folder is updated, and
+    // the operator and the scripts learn that the workstations keep the old program.
+    std::wstring unreached;
+    if (!network && !s.network_dir.empty()) {
+        unreached = why_unreached(s.network_dir);
+        log(L"figyelmeztetés: a hálózati mappa nem frissül (" + unreached + L"): " + s.network_dir +
+            L"; a frissítés a helyi programmappába megy: " + s.program_dir);
+    }
 
     // One update of a folder at a time: another run that holds it is left to finish.
     const FolderLock lock(target);
@@ -73,7 +90,14 @@ void TAbl_konv::start() {
     // anything of the folder is touched. Windows lets a running program be renamed, so the test
     // is the open that Windows refuses to a running program, not a rename.
     if (win::file_exists(target + L"ledgprg.exe") && !can_replace(target + L"ledgprg.exe")) {
-        ui::show_info(network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir);
+        std::wstring failure =
+            network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
+        // A read-only folder or file is said plainly: the running program is only a guess.
+        if (!lock.taken())
+            failure += std::wstring(L"\r") + kReadOnlyFolder;
+        else if (::GetFileAttributesW((target + L"ledgprg.exe").c_str()) & FILE_ATTRIBUTE_READONLY)
+            failure += std::wstring(L"\r") + kReadOnlyFile;
+        ui::show_info(failure);
         Jelol_torol();
         return;
     }
@@ -84,15 +108,8 @@ void TAbl_konv::start() {
         const wchar_t* resource = network ? f.network_resource : f.local_resource;
         files.push_back({f.target, resource_data(resource), recorded_sha256(resource)});
     }
-    struct Written : SwapEvents {
-        const TAbl_konv& window;
-        explicit Written(const TAbl_konv& w) : window(w) {}
-        void replaced(const std::wstring& path, std::uint64_t size,
-                      const Sha256Digest& sha256) override {
-            window.log(written_event(path, {size, sha256}));
-        }
-    } written(*this);
-    replace_files(target, files, &written);
+    SwapLog swap_log(log_, L"");
+    replace_files(target, files, &swap_log);
 
     remove_obsolete_library();
     remove_ereport_files();
@@ -100,8 +117,14 @@ void TAbl_konv::start() {
     install_packages();
     Jelol();
 
-    if (!silent) ui::show_info(L"Verzió frissítés sikeresen megtörtént !");
+    if (!silent)
+        ui::show_info(unreached.empty()
+                          ? std::wstring(L"Verzió frissítés sikeresen megtörtént !")
+                          : L"Verzió frissítés sikeresen megtörtént !\r\rFigyelem: csak ezen a "
+                            L"gépen! Az indit.ini hálózati mappája nem frissült (" +
+                                unreached + L"):\r" + s.network_dir);
     Temptorol(s.program_dir);
+    network_missed_ = !unreached.empty();
     update_completed_ = true;
     close();
 }

@@ -5,6 +5,7 @@
 
 #include "app/U_conv.h"
 #include "app/program_files.h"
+#include "app/swap_log.h"
 #include "app/update_log.h"
 #include "install/U_Data.h"
 #include "install/path_utils.h"
@@ -37,10 +38,28 @@ std::wstring network_base_folder(const std::wstring& indit_folder, const std::ws
     return base;
 }
 
+// A value from the registry or an INI file that is too long for the program: the range error
+// names it and its limit, so that the administrator knows what to shorten.
+template <typename F>
+auto named_range(const std::wstring& value, int limit, F&& f) {
+    try {
+        return f();
+    } catch (const RangeError&) {
+        throw RangeError(win::to_utf8(value + L" túl hosszú (legfeljebb " + std::to_wstring(limit) +
+                                      L" karakter)"));
+    }
+}
+
+constexpr wchar_t kUtvonal[] = L"a HKCU\\Software\\Ledgora+ kulcs Utvonal értéke";
+constexpr wchar_t kProgramFolder[] =
+    L"a program mappája (a paraméter vagy a HKCU\\Software\\Ledgora+ kulcs Utvonal értéke)";
+constexpr wchar_t kUtUj[] = L"az indit.ini [SYS] szakaszának UT_UJ értéke";
+
 }  // namespace
 
 void TAbl_konv::recover(const std::wstring& folder) const {
-    const auto result = recover_interrupted_update(folder);
+    SwapLog steps(log_, L"helyreállítás: ");
+    const auto result = recover_interrupted_update(folder, &steps);
     if (!result)
         log(L"a mappát most egy másik frissítés módosítja, helyreállítás nélkül: " + folder);
     else if (*result == Recovery::Completed)
@@ -67,13 +86,18 @@ bool TAbl_konv::ut_beallit(bool init) {
                 win::RegistryKey::open(HKEY_CURRENT_USER, L"\\Software\\Ledgora+", true, true))
             candidate = key->read_string(L"Utvonal");
         if (const auto semicolon = candidate.find(L';'); semicolon != std::wstring::npos) {
-            checked<std::uint8_t>(semicolon + 1);
+            named_range(kUtvonal, 254, [&] { return checked<std::uint8_t>(semicolon + 1); });
             candidate = candidate.substr(0, semicolon) + s.current_year + L"\\";
         }
-        if (!params_.empty() && !params_[0].empty() && install::make_folder(params_[0], false))
+        if (!params_.empty() && !params_[0].empty() && named_range(kProgramFolder, 254, [&] {
+                return install::make_folder(params_[0], false);
+            }))
             candidate = params_[0];
-        utprg.set_text(install::remove_backslash(candidate));
-        s.program_dir = install::add_backslash(utprg.text());
+        named_range(kProgramFolder, 254, [&] {
+            utprg.set_text(install::remove_backslash(candidate));
+            s.program_dir = install::add_backslash(utprg.text());
+            return 0;
+        });
         if (!win::file_exists(s.program_dir + L"sys.ini") &&
             !win::file_exists(s.program_dir + L"ledg.ini")) {
             utprg.set_text(L"c:\\ledgprg\\" + s.current_year);
@@ -95,7 +119,9 @@ bool TAbl_konv::ut_beallit(bool init) {
         return false;
     }
 
-    s.data_dir = install::add_backslash(ini_string(ini, s.ini_section, L"DataPath", L""));
+    s.data_dir = named_range(
+        L"a(z) " + ini + L" [" + s.ini_section + L"] szakaszának DataPath értéke", 254,
+        [&] { return install::add_backslash(ini_string(ini, s.ini_section, L"DataPath", L"")); });
     s.server_name = ini_string(ini, s.ini_section, L"SERVERNAME", L"127.0.0.1");
     s.server_port = win::read_profile_int(win::full_path(ini), s.ini_section, L"SERVERPORT", 12010);
     s.db_name = ini_string(ini, s.ini_section, L"Database", L"");
@@ -103,13 +129,18 @@ bool TAbl_konv::ut_beallit(bool init) {
 
     // indit.ini lies in the parent of the program folder.
     const std::wstring folder = install::remove_backslash(s.program_dir);
-    const auto last = checked<std::uint8_t>(text::find_nth_from_end(1, folder, L"\\"));
+    const auto last = named_range(kProgramFolder, 254, [&] {
+        return checked<std::uint8_t>(text::find_nth_from_end(1, folder, L"\\"));
+    });
     const std::wstring parent = last > 0 ? folder.substr(0, last) : std::wstring();
-    const std::wstring network_base =
-        network_base_folder(parent, ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
+    const std::wstring network_base = named_range(kUtUj, 250, [&] {
+        return network_base_folder(parent,
+                                   ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
+    });
     // The network year folder is created on every call, so showing the window creates it.
-    if (install::make_folder(network_base, false) &&
-        !install::make_folder(network_base + s.current_year, true))
+    if (named_range(kUtUj, 250, [&] { return install::make_folder(network_base, false); }) &&
+        !named_range(kUtUj, 250,
+                     [&] { return install::make_folder(network_base + s.current_year, true); }))
         log(L"figyelmeztetés: a hálózati évmappa nem hozható létre: " + network_base +
             s.current_year + L" (a hálózatról induló gépek a régi programot kapják)");
     s.network_dir = network_base.empty() ? std::wstring() : network_base + s.current_year + L"\\";

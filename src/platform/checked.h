@@ -15,6 +15,9 @@ namespace ledg {
 class RangeError : public std::out_of_range {
   public:
     RangeError() : std::out_of_range("Range check error") {}
+    // The error with what did not fit and its limit (UTF-8), for values read from outside.
+    explicit RangeError(const std::string& what)
+        : std::out_of_range("Range check error: " + what) {}
 };
 
 // Converts value to T, raising RangeError when it does not fit.

@@ -126,6 +126,7 @@ TEST_F(UpdateTest, ProgramThatCannotBeRemovedStopsBeforeAnyChange) {
     const std::wstring shown = closer.joined();
     EXPECT_NE(shown.find(L"A saját gépen a frissítés nem sikerült !"), std::wstring::npos);
     EXPECT_NE(shown.find(L"A program útvonala: " + prg), std::wstring::npos);
+    EXPECT_NE(shown.find(L"A program fájlja csak olvasható."), std::wstring::npos);
     EXPECT_EQ(size_of(prg + L"ledgprg.exe"), 11u);
     EXPECT_EQ(size_of(prg + L"ini.txt"), 7u);
     EXPECT_EQ(window->checklist_step(), 0);

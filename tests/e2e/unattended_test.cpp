@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "e2e/updater_fixture.h"
 #include "platform/sha256.h"
 #include "platform/win/handle.h"
+#include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 
@@ -180,24 +182,33 @@ TEST_F(Unattended, MissingDatabaseKeyNamesTheFileAndTheKey) {
 
 // The network folder from indit.ini, with the working folder holding a year folder of its own:
 // without UT_UJ (missing or empty) the program folder is updated, a relative UT_UJ lies beside
-// indit.ini, and a year folder that cannot be made there (a file in its place) is a warning in
-// the log while the program folder is updated.
+// indit.ini. A network folder that UT_UJ names but that is not there (missing, or a year folder
+// that cannot be made: a file in its place) still gets the program folder updated, but the run
+// ends with 5 and the log says which folder was missed and why.
 TEST_F(Unattended, NetworkFolderNeverComesFromTheWorkingFolder) {
     ::CreateDirectoryW((temp / L"2026").c_str(), nullptr);
     const std::wstring indit = temp / L"LEDGPRG\\indit.ini";
     const std::wstring share = temp / L"LEDGPRG\\SHARE\\";
     ::CreateDirectoryW(share.c_str(), nullptr);
+    const std::wstring blocked = temp / L"LEDGPRG\\BLOCKED\\";
+    const std::wstring missing = temp / L"LEDGPRG\\NOPE\\LEDGPRG\\";
+    const std::wstring local = L"; a frissítés a helyi programmappába megy: " + prg;
     const struct {
         const char* indit;  // nullptr: no indit.ini
         std::wstring target;
-        bool warning;
+        DWORD exit_code;
+        std::wstring missed;  // the log's words on the network folder not reached
     } cases[] = {
-        {nullptr, prg, false},
-        {"[SYS]\r\nUT_UJ=\r\n", prg, false},
-        {"[SYS]\r\nUT_UJ=SHARE\r\n", share + L"2026\\", false},
-        {"[SYS]\r\nUT_UJ=BLOCKED\r\n", prg, true},
+        {nullptr, prg, 0, L""},
+        {"[SYS]\r\nUT_UJ=\r\n", prg, 0, L""},
+        {"[SYS]\r\nUT_UJ=SHARE\r\n", share + L"2026\\", 0, L""},
+        {"[SYS]\r\nUT_UJ=BLOCKED\r\n", prg, 5,
+         L"figyelmeztetés: a hálózati mappa nem frissül (az évmappa nem hozható létre): " +
+             blocked + L"2026\\" + local},
+        {"[SYS]\r\nUT_UJ=NOPE\\LEDGPRG\r\n", prg, 5,
+         L"figyelmeztetés: a hálózati mappa nem frissül (a mappa nem érhető el: " + missing +
+             L"): " + missing + L"2026\\" + local},
     };
-    const std::wstring blocked = temp / L"LEDGPRG\\BLOCKED\\";
     ::CreateDirectoryW(blocked.c_str(), nullptr);
     write_file(blocked + L"2026", "a file where the year folder must go");
     for (const auto& c : cases) {
@@ -209,14 +220,79 @@ TEST_F(Unattended, NetworkFolderNeverComesFromTheWorkingFolder) {
             ::DeleteFileW((share + L"2026\\" + f.target).c_str());
         }
         const RunResult r = run(L"/verysilent");
-        EXPECT_EQ(r.exit_code, 0u);
+        EXPECT_EQ(r.exit_code, c.exit_code);
         const auto size = app::file_facts(c.target + L"ledgprg.exe");
         EXPECT_TRUE(size && size->size == 25654000u);
         EXPECT_TRUE(folder_entries(temp / L"2026").empty());
-        EXPECT_EQ(has(log_of(r), L"figyelmeztetés: a hálózati évmappa nem hozható létre: " +
-                                     blocked + L"2026"),
-                  c.warning);
+        const auto lines = log_of(r);
+        const bool blocked_year = c.missed.find(L"évmappa") != std::wstring::npos;
+        EXPECT_EQ(has(lines, L"figyelmeztetés: a hálózati évmappa nem hozható létre: " + blocked +
+                                 L"2026"),
+                  blocked_year);
+        EXPECT_TRUE(c.missed.empty() || has(lines, c.missed)) << all(lines);
     }
+    // The share that is not there is not made by the update.
+    EXPECT_EQ(::GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A registry or INI value too long for the program: the range error names the value and its
+// limit, not only "Range check error".
+TEST_F(Unattended, TooLongValueIsNamedInTheRangeError) {
+    const std::wstring long_folder = temp / (L"LEDGPRG\\" + std::wstring(300, L'a'));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::wstring named;
+    } cases[] = {
+        {"Utvonal",
+         [&] {
+             win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true)
+                 ->write_string(L"Utvonal", long_folder + L";");
+         },
+         L"Range check error: a HKCU\\Software\\Ledgora+ kulcs Utvonal értéke túl hosszú "
+         L"(legfeljebb 254 karakter)"},
+        {"UT_UJ",
+         [&] {
+             write_file(temp / L"LEDGPRG\\indit.ini",
+                        "[SYS]\r\nUT_UJ=" + narrow(long_folder) + "\r\n");
+         },
+         L"Range check error: az indit.ini [SYS] szakaszának UT_UJ értéke túl hosszú "
+         L"(legfeljebb 250 karakter)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const RunResult r = run(L"/verysilent");
+        EXPECT_EQ(r.exit_code, 2u);
+        const auto lines = log_of(r);
+        EXPECT_TRUE(has(lines, c.named)) << all(lines);
+        SilentUpdate::SetUp();  // the registry value back
+        ::DeleteFileW((temp / L"LEDGPRG\\indit.ini").c_str());
+    }
+}
+
+// A journal planted in the program folder, naming a file outside it and the installation's own
+// sys.ini: any start (here /?) refuses it, touches neither file and says so in the log; the
+// update then runs as usual.
+TEST_F(Unattended, PlantedJournalIsRefusedAndLogged) {
+    write_file(temp / L"victim.txt", "victim");
+    const std::string zeros(64, '0');
+    write_file(prg + L"javit.~upd", "javit swap 1\nstate rollback\nfile 0 5 " + zeros +
+                                        " ..\\..\\victim.txt\nfile 0 5 " + zeros +
+                                        " sys.ini\nend\n");
+    const RunResult help = run(L"/?");
+    EXPECT_EQ(help.exit_code, 0u);
+    EXPECT_EQ(read_all(temp / L"victim.txt"), "victim");
+    EXPECT_TRUE(file_exists(prg + L"sys.ini"));
+    EXPECT_FALSE(file_exists(prg + L"javit.~upd"));
+    const auto lines = log_of(help);
+    EXPECT_TRUE(has(lines,
+                    L"helyreállítás: a napló elutasítva, az általa megnevezett fájlok "
+                    L"érintetlenek (nem a program fájlját nevezi meg: ..\\..\\victim.txt): " +
+                        prg + L"javit.~upd"))
+        << all(lines);
+    EXPECT_TRUE(has(lines, L"helyreállítás: törölve: " + prg + L"javit.~upd")) << all(lines);
+    EXPECT_EQ(run(L"/verysilent").exit_code, 0u);
 }
 
 // /silent keeps waiting for the operator on a failure message.

@@ -258,6 +258,87 @@ TEST_F(FileSwap, LeftoversWithoutAJournalAreCleared) {
     expect_new(temp.path(), files);
 }
 
+// A journal planted in the folder (every workstation can write the network folder), or left by
+// something else, is refused as a whole: no file it names is deleted, moved or written, however
+// it names it, and the folder is cleared of leftovers as if there were no journal.
+TEST(PlantedJournal, NamesNothingButTheProgramFilesOfItsFolder) {
+    TempFolder root;
+    const std::wstring dir = root / L"2026\\";
+    ASSERT_TRUE(::CreateDirectoryW((root / L"2026").c_str(), nullptr));
+    std::vector<std::wstring> names;
+    for (const auto& f : app::kProgramFiles) names.emplace_back(f.target);
+
+    const std::string zeros(64, '0');
+    const std::string victim = win::to_utf8(root / L"victim.txt");
+    struct Case {
+        const char* what;
+        std::string state;
+        std::vector<std::string> entries;  // "<had old> <name>"
+    };
+    const Case cases[] = {
+        {"up and out", "rollback", {"0 ..\\victim.txt"}},
+        {"up and out, side copy planted", "rollback", {"1 ..\\victim.txt"}},
+        {"up and out, committed", "commit", {"1 ..\\victim.txt"}},
+        {"absolute", "rollback", {"0 " + victim}},
+        {"long form", "rollback", {"0 \\\\?\\" + victim}},
+        {"UNC", "rollback", {"0 \\\\localhost\\c$\\victim.txt"}},
+        {"the installation's INI", "rollback", {"0 sys.ini"}},
+        {"a program file twice", "rollback", {"0 ini.txt", "1 ini.txt"}},
+        {"a program file by another spelling", "commit", {"1 INI.TXT"}},
+        {"program files and one other", "commit", {"1 ini.txt", "1 ..\\victim.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(root / L"victim.txt", "victim");
+        write_file(root / L"victim.txt.~old", "planted side copy");
+        write_file(dir + L"sys.ini", "[SYS]");
+        for (const auto& name : names) write_file(dir + name, "old " + win::to_utf8(name));
+        write_file(dir + L"ini.txt.~tmp", "leftover");
+        std::string text = "javit swap 1\nstate " + c.state + "\n";
+        for (const auto& e : c.entries)
+            text += "file " + e.substr(0, 2) + "5 " + zeros + " " + e.substr(2) + "\n";
+        write_file(dir + app::kJournalName, text + "end\n");
+
+        struct Told : app::SwapEvents {
+            std::vector<std::wstring> touched, refusals;
+            void moved(const std::wstring& from, const std::wstring&) override {
+                touched.push_back(from);
+            }
+            void removed(const std::wstring& path) override { touched.push_back(path); }
+            void refused(const std::wstring&, const std::wstring& reason) override {
+                refusals.push_back(reason);
+            }
+        } told;
+        EXPECT_EQ(app::recover_folder(dir, names, &told), app::Recovery::Refused);
+        EXPECT_EQ(read_all(root / L"victim.txt"), "victim");
+        EXPECT_EQ(read_all(root / L"victim.txt.~old"), "planted side copy");
+        EXPECT_EQ(read_all(dir + L"sys.ini"), "[SYS]");
+        for (const auto& name : names) EXPECT_EQ(read_all(dir + name), "old " + win::to_utf8(name));
+        // The journal and the leftover went, each told; nothing else.
+        std::vector<std::wstring> want{L"ini.txt",     L"ini_data.txt", L"ledgprg.chm",
+                                       L"ledgprg.exe", L"sys.ini",      L"uzem.chm"};
+        EXPECT_EQ(folder_entries(root / L"2026"), want);
+        EXPECT_EQ(told.touched,
+                  (std::vector<std::wstring>{dir + app::kJournalName, dir + L"ini.txt.~tmp"}));
+        EXPECT_EQ(told.refusals.size(), 1u);
+    }
+}
+
+// A folder where the swap needs one of its names is named as what is in the way.
+TEST_F(FileSwap, FolderInTheWayOfTheJournalIsNamed) {
+    const std::wstring journal = dir + app::kJournalName;
+    ASSERT_TRUE(::CreateDirectoryW(journal.c_str(), nullptr));
+    try {
+        app::replace_files(dir, files);
+        ADD_FAILURE() << "replaced with a folder in the way";
+    } catch (const app::PayloadError& e) {
+        EXPECT_NE(e.text().find(journal), std::wstring::npos);
+        EXPECT_NE(e.text().find(L"mappa"), std::wstring::npos) << win::to_utf8(e.text());
+    }
+    ::RemoveDirectoryW(journal.c_str());
+    expect_old();
+}
+
 // The folder as a kill leaves it at every moment of a replacement (a copy taken at each step),
 // then the next start's repair: before the first file moves the old files come back; once one
 // has moved the new ones are finished. A staged file damaged by a power cut undoes the swap.
