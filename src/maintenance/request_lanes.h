@@ -65,9 +65,10 @@ class RequestLanes {
     RequestLanes& operator=(const RequestLanes&) = delete;
 
     // Queues the job: it starts, in the order given, on the first lane free; done runs on this
-    // thread (in a later call of submit, poll or wait_all) once the job has ended. After a
-    // job's error no queued job starts: the error is raised here or by wait_all once the
-    // other running jobs have ended.
+    // thread (in a later call of submit, poll or wait_all) once the job has ended, also after
+    // an error, so that what the job found before it is kept. After a job's error no queued
+    // job starts: the error is raised here or by wait_all once the other running jobs have
+    // ended.
     void submit(Job job, Done done = {});
     // Hands queued jobs to lanes that became free and runs the done of ended ones; no wait.
     void poll();
