@@ -24,9 +24,14 @@ class FullIndexCheck;
 class RequestLanes;
 }  // namespace ledg::maintenance
 
+namespace ledg::win {
+class HoldEvents;
+}
+
 namespace ledg::app {
 
 class UpdateLog;
+class UpdateProgress;
 
 // The process-wide number and date formats, fixed when the main window is first shown.
 void set_format_settings();
@@ -112,10 +117,13 @@ class TAbl_konv : public gui::Form {
 
   private:
     void open_session_when_closed();
-    void remove_ereport_files();
-    void remove_obsolete_library();
-    void install_packages();
-    void recover(const std::wstring& folder) const;
+    // What the update tells on the way, shown in this window and written to the log (each line
+    // beginning with prefix).
+    UpdateProgress update_progress(const std::wstring& prefix = L"");
+    void remove_ereport_files(win::HoldEvents& events);
+    void remove_obsolete_library(win::HoldEvents& events);
+    void install_packages(win::HoldEvents& events);
+    void recover(const std::wstring& folder);
     void log(const std::wstring& event) const;
     // Both index checks; full: every index read whole after the quick check.
     void run_index_check(bool full);

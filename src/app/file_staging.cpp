@@ -8,6 +8,7 @@
 #include "app/payload_error.h"
 #include "app/staging_checker.h"
 #include "platform/checked.h"
+#include "platform/win/files.h"
 #include "platform/win/handle.h"
 
 namespace ledg::app {
@@ -33,16 +34,20 @@ DWORD replace_refusal(const std::wstring& path) {
 
 }  // namespace
 
-void check_replaceable(const std::wstring& path) {
-    if (const DWORD code = replace_refusal(path); code != ERROR_SUCCESS)
-        throw_create_error(path, code);
+void check_replaceable(const std::wstring& path, win::HoldEvents* events) {
+    const DWORD code = win::retry_while_held([&] { return replace_refusal(path); }, path, events);
+    if (code != ERROR_SUCCESS) throw_failure(path, code, path);
 }
 
-bool can_replace(const std::wstring& path) { return replace_refusal(path) == ERROR_SUCCESS; }
+bool can_replace(const std::wstring& path, win::HoldEvents* events) {
+    return win::retry_while_held([&] { return replace_refusal(path); }, path, events) ==
+           ERROR_SUCCESS;
+}
 
 std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
-                                      const std::function<void(const std::wstring&)>& written) {
-    StagingChecker checker(files);
+                                      const std::function<void(const std::wstring&)>& written,
+                                      win::HoldEvents* events) {
+    StagingChecker checker(files, events ? events->hold_budget() : win::kHoldBudget);
     // Every file is written before any is flushed: the system can then take the writes to the
     // disk together, and the check reads the files back while the disk works.
     std::vector<win::UniqueFile> open(files.size());
@@ -51,10 +56,15 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
         for (std::size_t i = 0; i < files.size() && !checker.failed(); ++i) {
             const Staging& f = files[i];
             // Shared for reading (the check reads the file back) and writing.
-            open[i].reset(::CreateFileW(f.staged.c_str(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!open[i]) throw_create_error(f.target, ::GetLastError());
+            const DWORD code = win::retry_while_held(
+                [&] {
+                    open[i].reset(::CreateFileW(f.staged.c_str(), GENERIC_WRITE,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                    return open[i] ? ERROR_SUCCESS : ::GetLastError();
+                },
+                f.staged, events);
+            if (code != ERROR_SUCCESS) throw_failure(f.target, code, f.staged);
             created[i] = true;
             // The payload comes through the program's file, a piece at a time (see ByteSource).
             ByteSource source(f.bytes);
@@ -81,29 +91,46 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
         open.clear();
         checker.stop();
         for (std::size_t i = 0; i < files.size(); ++i)
-            if (created[i]) ::DeleteFileW(files[i].staged.c_str());
+            if (created[i]) remove_file(files[i].staged, events);
         throw;
     }
 }
 
-Sha256Digest put_in_place(const Staging& file) {
-    const Sha256Digest digest = stage_files(std::span(&file, 1)).front();
-    if (!::MoveFileExW(file.staged.c_str(), file.target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD code = ::GetLastError();
-        ::DeleteFileW(file.staged.c_str());
-        throw_create_error(file.target, code);
+Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events) {
+    const Sha256Digest digest = stage_files(std::span(&file, 1), {}, events).front();
+    const DWORD code = win::retry_while_held(
+        [&] {
+            return win::result_of(
+                ::MoveFileExW(file.staged.c_str(), file.target.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+        },
+        file.target, events);
+    if (code != ERROR_SUCCESS) {
+        remove_file(file.staged, events);
+        throw_failure(file.target, code, file.target);
     }
     return digest;
 }
 
+bool remove_file(const std::wstring& path, win::HoldEvents* events) {
+    return win::retry_while_held([&] { return win::result_of(win::delete_file(path)); }, path,
+                                 events) == ERROR_SUCCESS;
+}
+
 std::uint32_t read_pieces(const std::wstring& path,
-                          const std::function<void(std::span<const std::byte>)>& take) {
+                          const std::function<void(std::span<const std::byte>)>& take,
+                          std::chrono::milliseconds hold_budget) {
     // Shared for writing too: a staged file is read back while its writer flushes it.
-    win::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return ::GetLastError();
+    win::UniqueFile file;
+    win::SilentHoldWait wait(hold_budget);
+    const DWORD opened = win::retry_while_held(
+        [&] {
+            file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+            return file ? ERROR_SUCCESS : ::GetLastError();
+        },
+        path, &wait);
+    if (opened != ERROR_SUCCESS) return opened;
     std::vector<std::byte> piece(kReadPiece);
     for (;;) {
         DWORD got = 0;

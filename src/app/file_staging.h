@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/sha256.h"
+#include "platform/win/file_holds.h"
 
 namespace ledg::app {
 
@@ -23,10 +25,11 @@ inline constexpr wchar_t kSideSuffix[] = L".~old";
 // read-only file or a folder (tested by hand: Wine running as root writes read-only files
 // anyway), or a file that another process holds open or runs from (opened for writing and
 // deleting without sharing, which Windows refuses for a running program). A missing file is
-// fine.
-void check_replaceable(const std::wstring& path);
+// fine. A file that another program holds is waited for (events hear of it); one still held
+// when the wait runs out raises a FileHeldError.
+void check_replaceable(const std::wstring& path, win::HoldEvents* events = nullptr);
 // The same test as a Boolean, for a file that exists.
-bool can_replace(const std::wstring& path);
+bool can_replace(const std::wstring& path, win::HoldEvents* events = nullptr);
 
 // One file to stage: its bytes go to staged, the temporary name beside target. sha256, when
 // known, is the SHA-256 of bytes (recorded when the payload was embedded): the file is then
@@ -43,19 +46,28 @@ struct Staging {
 // files). Returns the SHA-256 of each file as read back (the same as that of its bytes).
 // written is called after each write, before the file is read back. A failure raises the create
 // error of the file's target (a difference: ERROR_FILE_CORRUPT) after every staged file of the call
-// was removed.
+// was removed. A staged name that another program holds is waited for (events hear of the waits
+// of this thread; the read-back on the second thread waits as long, silently).
 std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
-                                      const std::function<void(const std::wstring&)>& written = {});
+                                      const std::function<void(const std::wstring&)>& written = {},
+                                      win::HoldEvents* events = nullptr);
 
 // Stages one file as stage_files does and renames it over its target: the target is the old
 // file or the new one, never a part. A failure raises the create error of the target after the
-// staged file was removed. Returns the SHA-256 of the file.
-Sha256Digest put_in_place(const Staging& file);
+// staged file was removed. Returns the SHA-256 of the file. Holds are waited for as in
+// stage_files.
+Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events = nullptr);
+
+// Deletes a file as the system does (a read-only file is refused), waiting while another
+// program holds it; false when it is still there.
+bool remove_file(const std::wstring& path, win::HoldEvents* events = nullptr);
 
 // Reads a file to its end in pieces of a quarter MiB, giving each to take; the Win32 code of a
-// failed open or read, else 0.
+// failed open or read, else 0. An open refused because another program holds the file is tried
+// again within the budget of holds (no events: this may run on the checking thread).
 std::uint32_t read_pieces(const std::wstring& path,
-                          const std::function<void(std::span<const std::byte>)>& take);
+                          const std::function<void(std::span<const std::byte>)>& take,
+                          std::chrono::milliseconds hold_budget = win::kHoldBudget);
 
 struct FileFacts {
     std::uint64_t size = 0;

@@ -21,9 +21,14 @@ bool exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-DWORD move_file(const std::wstring& from, const std::wstring& to, bool replace) {
+// A rename, waited for while another program holds either name (named: the target's name, the
+// one the operator knows).
+DWORD move_file(const std::wstring& from, const std::wstring& to, bool replace,
+                const std::wstring& named, SwapEvents* events) {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    return ::MoveFileExW(from.c_str(), to.c_str(), flags) ? ERROR_SUCCESS : ::GetLastError();
+    return win::retry_while_held(
+        [&] { return win::result_of(::MoveFileExW(from.c_str(), to.c_str(), flags)); }, named,
+        events);
 }
 
 // The names of one file of the replacement.
@@ -48,15 +53,24 @@ void refuse_taken(const std::wstring& path) {
 
 // Written under a temporary name, flushed and then renamed: a journal is there whole or not at
 // all.
-void write_journal(const std::wstring& folder, const Journal& journal) {
+void write_journal(const std::wstring& folder, const Journal& journal, SwapEvents* events) {
     const std::wstring path = folder + kJournalName;
     const std::string text = format_journal(journal);
-    put_in_place({path, path + kStagedSuffix, std::as_bytes(std::span(text.data(), text.size()))});
+    put_in_place({path, path + kStagedSuffix, std::as_bytes(std::span(text.data(), text.size()))},
+                 events);
 }
 
-std::optional<Journal> read_journal(const std::wstring& path) {
-    win::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
+// held: the journal could not be opened because another program still holds it.
+std::optional<Journal> read_journal(const std::wstring& path, SwapEvents* events, bool& held) {
+    win::UniqueFile file;
+    const DWORD code = win::retry_while_held(
+        [&] {
+            file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+            return file ? ERROR_SUCCESS : ::GetLastError();
+        },
+        path, events);
+    held = !file && win::is_hold(code, path);
     if (!file) return std::nullopt;
     std::string text(kJournalLimit, '\0');
     DWORD got = 0;
@@ -89,18 +103,26 @@ bool swap_under_way(const std::wstring& folder, const Journal& journal) {
     return false;
 }
 
-// Renames and removals that tell the events what they did.
+// Renames and removals that wait while another program holds their file and tell the events
+// what they did. named: the file's own name (not the temporary or side name).
 struct Steps {
     SwapEvents* events;
-    bool move(const std::wstring& from, const std::wstring& to, bool replace) const {
-        if (move_file(from, to, replace) != ERROR_SUCCESS) return false;
+    bool move(const std::wstring& from, const std::wstring& to, bool replace,
+              const std::wstring& named) const {
+        if (move_file(from, to, replace, named, events) != ERROR_SUCCESS) return false;
         if (events) events->moved(from, to);
         return true;
     }
+    // A file still held when its wait ran out is told as left behind.
     bool remove(const std::wstring& path) const {
-        if (!win::delete_file(path)) return false;
-        if (events) events->removed(path);
-        return true;
+        const DWORD code = win::retry_while_held(
+            [&] { return win::result_of(win::delete_file(path)); }, path, events);
+        if (code == ERROR_SUCCESS) {
+            if (events) events->removed(path);
+            return true;
+        }
+        if (events && win::is_hold(code, path)) events->left(path);
+        return false;
     }
 };
 
@@ -108,9 +130,10 @@ bool roll_forward(const std::wstring& folder, const Journal& journal, const Step
     for (const auto& e : journal.entries) {
         const Names n(folder, e.name);
         if (!win::file_exists(n.staged)) continue;  // already in place
-        if (win::file_exists(n.target) && !exists(n.side) && !steps.move(n.target, n.side, false))
+        if (win::file_exists(n.target) && !exists(n.side) &&
+            !steps.move(n.target, n.side, false, n.target))
             return false;
-        if (!steps.move(n.staged, n.target, true)) return false;
+        if (!steps.move(n.staged, n.target, true, n.target)) return false;
     }
     return true;
 }
@@ -131,14 +154,16 @@ bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_sta
     for (auto e = journal.entries.rbegin(); e != journal.entries.rend(); ++e) {
         const Names n(folder, e->name);
         if (win::file_exists(n.side))
-            whole = steps.move(n.side, n.target, true) && whole;
+            whole = steps.move(n.side, n.target, true, n.target) && whole;
         else if (swap_started && !e->had_old && !win::file_exists(n.staged) &&
                  win::file_exists(n.target))
             whole = steps.remove(n.target) && whole;
     }
+    // A temporary file still held is no part of either version: the old files are all back,
+    // and it goes at the end of the run or at the next start.
     for (const auto& e : journal.entries) {
         const Names n(folder, e.name);
-        if (win::file_exists(n.staged)) whole = steps.remove(n.staged) && whole;
+        if (win::file_exists(n.staged)) steps.remove(n.staged);
     }
     return whole;
 }
@@ -149,7 +174,7 @@ bool undo(const std::wstring& folder, Journal journal, bool swap_started, const 
     if (swap_started) {
         journal.state = Journal::State::RollBack;
         try {
-            write_journal(folder, journal);
+            write_journal(folder, journal, steps.events);
         } catch (const PayloadError&) {
             // The commit journal stays; a later start then finishes the replacement instead.
         }
@@ -170,7 +195,7 @@ void clear_leftovers(const std::wstring& folder, std::span<const std::wstring> n
         if (win::file_exists(n.target))
             steps.remove(n.side);
         else
-            steps.move(n.side, n.target, false);
+            steps.move(n.side, n.target, false, n.target);
     }
 }
 
@@ -186,7 +211,7 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
     Journal journal;
     for (const auto& f : files) {
         const Names n(folder, f.name);
-        check_replaceable(n.target);
+        check_replaceable(n.target, events);
         refuse_taken(n.staged);
         refuse_taken(n.side);
         journal.entries.push_back({f.name, win::file_exists(n.target), f.bytes.size(), {}});
@@ -200,19 +225,23 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
             const Names n(folder, f.name);
             staging.push_back({n.target, n.staged, f.bytes, f.sha256});
         }
-        const auto digests = stage_files(staging, [events](const std::wstring& staged) {
-            if (events) events->staged(staged);
-        });
+        const auto digests = stage_files(
+            staging,
+            [events](const std::wstring& staged) {
+                if (events) events->staged(staged);
+            },
+            events);
         for (std::size_t i = 0; i < files.size(); ++i) journal.entries[i].sha256 = digests[i];
-        write_journal(folder, journal);
+        write_journal(folder, journal, events);
         swap_started = true;
         if (events) events->swapping(folder);
         for (const auto& e : journal.entries) {
             const Names n(folder, e.name);
             const auto move_or_raise = [&](const std::wstring& from, const std::wstring& to,
                                            bool replace) {
-                if (const DWORD code = move_file(from, to, replace); code != ERROR_SUCCESS)
-                    throw_create_error(n.target, code);
+                if (const DWORD code = move_file(from, to, replace, n.target, events);
+                    code != ERROR_SUCCESS)
+                    throw_failure(n.target, code, n.target);
                 if (events) events->moved(from, to);
             };
             if (e.had_old) move_or_raise(n.target, n.side, false);
@@ -239,7 +268,11 @@ Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring
         return Recovery::Nothing;
     }
 
-    auto journal = read_journal(journal_path);
+    bool held = false;
+    auto journal = read_journal(journal_path, events, held);
+    // A journal that another program does not let go of is read at the next start, rather than
+    // taken for one that cannot be read.
+    if (held) return Recovery::Unfinished;
     if (!journal) {
         // Not a journal this program can read: the safe way back is every side copy restored.
         journal.emplace();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sha256.h"
+#include "platform/win/file_holds.h"
 
 namespace ledg::app {
 
@@ -21,10 +22,10 @@ struct NewFile {
     std::optional<Sha256Digest> sha256 = std::nullopt;  // of bytes, when known
 };
 
-// What a replacement tells its caller on the way (the update's log; tests step in here).
-class SwapEvents {
+// What a replacement tells its caller on the way (the update's log and window; tests step in
+// here), with the waits for files that another program holds.
+class SwapEvents : public win::HoldEvents {
   public:
-    virtual ~SwapEvents() = default;
     // A new file is on disk under its temporary name, not yet checked.
     virtual void staged(const std::wstring& /*path*/) {}
     // Every new file is checked and the journal written: the old files are about to move.
@@ -38,15 +39,20 @@ class SwapEvents {
     // A journal that may not be acted on (it names a file that is not one of the replacement's,
     // or one twice): the folder is treated as having none.
     virtual void refused(const std::wstring& /*journal*/, const std::wstring& /*reason*/) {}
+    // A side copy or temporary file that another program still held when its wait ran out: it
+    // stays for now (recover_folder at the end of the run or at the next start removes it).
+    virtual void left(const std::wstring& /*path*/) {}
     // After the replacement: a new file in place, with its size and the SHA-256 read back.
     virtual void replaced(const std::wstring& /*path*/, std::uint64_t /*size*/,
                           const Sha256Digest& /*sha256*/) {}
 };
 
 // Replaces the files in folder (ending in a backslash), in the order given. Nothing is touched
-// unless every old file can be replaced. Raises the create error of the file (or the temporary,
-// side or journal name) that failed, after every old file was put back and every temporary and
-// side file removed.
+// unless every old file can be replaced. Every step waits while another program holds its file
+// (within the budget of events): a swap that meets a hold waits rather than rolls back. Raises
+// the create error of the file (or the temporary, side or journal name) that failed, after every
+// old file was put back and every temporary and side file removed; a FileHeldError when the
+// failure was a hold that did not end.
 void replace_files(const std::wstring& folder, std::span<const NewFile> files,
                    SwapEvents* events = nullptr);
 
@@ -62,7 +68,7 @@ enum class Recovery {
 // folder; names are the only files the replacement may have touched: a journal that names
 // anything else is refused, and without a journal the leftovers of these names are cleared.
 // Every rename and removal is told to events. Never raises for a file that cannot be handled:
-// that shows in the result.
+// that shows in the result. Holds are waited for (events hear of the waits).
 Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names,
                         SwapEvents* events = nullptr);
 

@@ -24,7 +24,8 @@ std::wstring folder_prefix(const std::wstring& path) {
 }
 
 bool clean_folder(const std::wstring& folder,
-                  const std::function<void(const std::wstring&)>& removed) {
+                  const std::function<void(const std::wstring&)>& removed,
+                  win::HoldEvents* events) {
     std::wstring f = install::add_backslash(folder);
     // A drive root keeps its backslash: "C:" alone would mean the drive's current folder.
     const bool drive_root = f.size() == 3 && f[1] == L':' && f[2] == L'\\';
@@ -45,7 +46,9 @@ bool clean_folder(const std::wstring& folder,
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
             ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
         }
-        const bool deleted = ::DeleteFileW(path.c_str()) != 0;
+        const bool deleted =
+            win::retry_while_held([&] { return win::result_of(::DeleteFileW(path.c_str())); }, path,
+                                  events) == ERROR_SUCCESS;
         if (deleted && removed) removed(path);
         result = deleted && result;
     } while (::FindNextFileW(search.get(), &entry));

@@ -17,10 +17,14 @@ class FolderLock {
     bool busy() const { return busy_; }
     // The lock file is ours: the folder takes new files (a read-only share does not).
     bool taken() const { return static_cast<bool>(file_); }
+    // The folder refused the lock file itself (read-only, no right to write, missing): every
+    // other file is refused too, and that is no other program's hold.
+    bool takes_no_file() const { return takes_no_file_; }
 
   private:
     win::UniqueFile file_;
     bool busy_ = false;
+    bool takes_no_file_ = false;
 };
 
 }  // namespace ledg::app

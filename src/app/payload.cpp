@@ -47,14 +47,15 @@ std::optional<Sha256Digest> recorded_sha256(const std::wstring& resource_name) {
     return std::nullopt;
 }
 
-FileFacts save_resource(const std::wstring& resource_name, const std::wstring& file_name) {
+FileFacts save_resource(const std::wstring& resource_name, const std::wstring& file_name,
+                        win::HoldEvents* events) {
     std::span<const std::byte> data = resource_data(resource_name);
-    check_replaceable(file_name);
+    check_replaceable(file_name, events);
     // A file cut short by a full disk or a power cut must not stand in for the real one: the
     // bytes go to a temporary file beside the target (same volume, so the move is a rename),
     // are read back, and replace the target only once they are completely on disk.
-    const Sha256Digest digest =
-        put_in_place({file_name, file_name + kStagedSuffix, data, recorded_sha256(resource_name)});
+    const Sha256Digest digest = put_in_place(
+        {file_name, file_name + kStagedSuffix, data, recorded_sha256(resource_name)}, events);
     return {data.size(), digest};
 }
 

@@ -25,7 +25,9 @@ std::optional<Sha256Digest> recorded_sha256(const std::wstring& resource_name);
 // was. Returns the size and SHA-256 of what is on disk. Raises
 // PayloadError: "Resource <name> not found", or "Cannot create file "<path>". <system text>"
 // for every failure to put the file in place (missing folder, read-only or locked target, no
-// access, disk full).
-FileFacts save_resource(const std::wstring& resource_name, const std::wstring& file_name);
+// access, disk full). A target or temporary file that another program holds is waited for
+// (events hear of the waits); a FileHeldError when the hold does not end.
+FileFacts save_resource(const std::wstring& resource_name, const std::wstring& file_name,
+                        win::HoldEvents* events = nullptr);
 
 }  // namespace ledg::app

@@ -19,18 +19,21 @@ constexpr std::size_t kWorthAThread = 4 * 1024 * 1024;
 // SHA-256 of what reads back, so that the check never goes the way the write went (through the
 // program's file) and never touches the mapped image; other bytes are compared with memory byte
 // for byte.
-void compare(const Staging& f) {
+void compare(const Staging& f, std::chrono::milliseconds hold_budget) {
     std::size_t at = 0;
     bool same = true;
     Sha256 hash;
-    const DWORD code = read_pieces(f.staged, [&](std::span<const std::byte> piece) {
-        if (f.sha256)
-            hash.update(piece);
-        else
-            same = same && piece.size() <= f.bytes.size() - at &&
-                   std::memcmp(piece.data(), f.bytes.data() + at, piece.size()) == 0;
-        at += piece.size();
-    });
+    const DWORD code = read_pieces(
+        f.staged,
+        [&](std::span<const std::byte> piece) {
+            if (f.sha256)
+                hash.update(piece);
+            else
+                same = same && piece.size() <= f.bytes.size() - at &&
+                       std::memcmp(piece.data(), f.bytes.data() + at, piece.size()) == 0;
+            at += piece.size();
+        },
+        hold_budget);
     if (code != ERROR_SUCCESS) throw_create_error(f.target, code);
     if (!same || at != f.bytes.size() || (f.sha256 && hash.finish() != *f.sha256))
         throw_create_error(f.target, ERROR_FILE_CORRUPT);
@@ -46,15 +49,16 @@ std::size_t total_size(std::span<const Staging> files) {
 
 }  // namespace
 
-StagingChecker::StagingChecker(std::span<const Staging> files)
-    : files_(files), digests_(files.size()) {
+StagingChecker::StagingChecker(std::span<const Staging> files,
+                               std::chrono::milliseconds hold_budget)
+    : files_(files), hold_budget_(hold_budget), digests_(files.size()) {
     if (total_size(files) >= kWorthAThread) thread_ = std::thread([this] { run(); });
 }
 
 void StagingChecker::written(std::size_t i) {
     if (!thread_.joinable()) {
         digests_[i] = digest_of(files_[i]);
-        compare(files_[i]);
+        compare(files_[i], hold_budget_);
         return;
     }
     {
@@ -90,7 +94,7 @@ void StagingChecker::run() {
                 changed_.wait(lock, [&] { return handed_over_ > i || stopping_; });
                 if (handed_over_ <= i) return;
             }
-            compare(files_[i]);
+            compare(files_[i], hold_budget_);
         }
     } catch (...) {
         error_ = std::current_exception();

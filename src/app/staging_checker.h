@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -18,7 +19,9 @@ namespace ledg::app {
 
 class StagingChecker {
   public:
-    explicit StagingChecker(std::span<const Staging> files);
+    // hold_budget: how long a staged file that another program holds is waited for when it is
+    // read back.
+    StagingChecker(std::span<const Staging> files, std::chrono::milliseconds hold_budget);
     ~StagingChecker() { stop(); }
     StagingChecker(const StagingChecker&) = delete;
     StagingChecker& operator=(const StagingChecker&) = delete;
@@ -37,6 +40,7 @@ class StagingChecker {
     void run();
 
     std::span<const Staging> files_;
+    std::chrono::milliseconds hold_budget_;
     std::vector<Sha256Digest> digests_;
     std::exception_ptr error_;
     std::atomic<bool> failed_{false};

@@ -24,8 +24,10 @@ class SwapLog : public SwapEvents {
     void replaced(const std::wstring& path, std::uint64_t size,
                   const Sha256Digest& sha256) override;
 
-  private:
+  protected:
     void write(const std::wstring& event) const;
+
+  private:
     const UpdateLog* log_;
     std::wstring prefix_;
 };

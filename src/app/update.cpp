@@ -11,9 +11,11 @@
 #include "app/folder_cleanup.h"
 #include "app/folder_lock.h"
 #include "app/payload.h"
+#include "app/payload_error.h"
 #include "app/program_files.h"
 #include "app/swap_log.h"
 #include "app/update_log.h"
+#include "app/update_progress.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
 #include "platform/checked.h"
@@ -43,6 +45,17 @@ constexpr wchar_t kBusy[] =
     L"A program mappáját most egy másik frissítés módosítja !\r(Egy másik javit.exe fut erre a "
     L"mappára.)\r\rKérem próbálja újra, ha az befejeződött.\r\rMappa: ";
 
+constexpr wchar_t kHeld[] =
+    L"A frissítés nem sikerült, mert egy fájlt egy másik program használja !\r(Például "
+    L"víruskereső, mentő- vagy szinkronizáló program, megnyitott súgó.)\r\rKérem próbálja "
+    L"újra, ha az a program befejezte.\r\rFájl: ";
+
+// Deletes a file that may or may not be there; true when it was there and is gone.
+bool remove_if_there(const std::wstring& path, win::HoldEvents* events) {
+    return win::retry_while_held([&] { return win::result_of(win::delete_file(path)); }, path,
+                                 events) == ERROR_SUCCESS;
+}
+
 constexpr wchar_t kReadOnlyFolder[] = L"A mappába nem lehet írni (csak olvasható vagy nincs jog).";
 constexpr wchar_t kReadOnlyFile[] = L"A program fájlja csak olvasható.";
 
@@ -68,6 +81,7 @@ void TAbl_konv::start() {
     // The copying blocks the window: the first mark must be on screen before it starts.
     repaint();
 
+    UpdateProgress progress = update_progress();
     const bool network = install::make_folder(s.network_dir, false);
     const std::wstring& target = network ? s.network_dir : s.program_dir;
     // indit.ini names a network folder that is not there: the program folder is updated, and
@@ -89,7 +103,12 @@ void TAbl_konv::start() {
     // A program that cannot be replaced (running, held open, read-only) is found before
     // anything of the folder is touched. Windows lets a running program be renamed, so the test
     // is the open that Windows refuses to a running program, not a rename.
-    if (win::file_exists(target + L"ledgprg.exe") && !can_replace(target + L"ledgprg.exe")) {
+    // A scanner's hold of a moment is waited out first. A folder that takes no file (the lock
+    // file could not be made there) refuses every file for that reason, not for another
+    // program's hold: nothing there is waited for.
+    if (lock.takes_no_file()) progress.wait_for_nothing();
+    if (win::file_exists(target + L"ledgprg.exe") &&
+        !can_replace(target + L"ledgprg.exe", &progress)) {
         std::wstring failure =
             network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
         // A read-only folder or file is said plainly: the running program is only a guess.
@@ -108,13 +127,22 @@ void TAbl_konv::start() {
         const wchar_t* resource = network ? f.network_resource : f.local_resource;
         files.push_back({f.target, resource_data(resource), recorded_sha256(resource)});
     }
-    SwapLog swap_log(log_, L"");
-    replace_files(target, files, &swap_log);
+    try {
+        replace_files(target, files, &progress);
+    } catch (const FileHeldError& e) {
+        // The folder's own refusal is the create error it always was.
+        if (lock.takes_no_file()) throw;
+        // Waited out as long as a person waits: what holds the file does not let go. The old
+        // program is in place again; this is no fault of the update.
+        ui::show_info(kHeld + e.held());
+        Jelol_torol();
+        return;
+    }
 
-    remove_obsolete_library();
-    remove_ereport_files();
+    remove_obsolete_library(progress);
+    remove_ereport_files(progress);
     Jelol();
-    install_packages();
+    install_packages(progress);
     Jelol();
 
     if (!silent)
@@ -124,17 +152,28 @@ void TAbl_konv::start() {
                             L"gépen! Az indit.ini hálózati mappája nem frissült (" +
                                 unreached + L"):\r" + s.network_dir);
     Temptorol(s.program_dir);
+    // A side copy or temporary file that a hold kept is tried once more; what is still held
+    // goes at the next start.
+    if (progress.leftovers()) {
+        std::vector<std::wstring> names;
+        for (const auto& f : kProgramFiles) names.emplace_back(f.target);
+        recover_folder(target, names, &progress);
+    }
     network_missed_ = !unreached.empty();
     update_completed_ = true;
     close();
 }
 
+UpdateProgress TAbl_konv::update_progress(const std::wstring& prefix) {
+    return UpdateProgress(JvInstallLabel1, *this, log_, prefix);
+}
+
 // Leftovers of older versions: their removal never stops the update.
-void TAbl_konv::remove_obsolete_library() {
+void TAbl_konv::remove_obsolete_library(win::HoldEvents& events) {
     const auto& s = install::settings();
-    const auto remove = [this](const std::wstring& path) {
+    const auto remove = [this, &events](const std::wstring& path) {
         try {
-            if (win::delete_file(path)) log(L"törölve: " + path);
+            if (remove_if_there(path, &events)) log(L"törölve: " + path);
         } catch (...) {
         }
     };
@@ -145,11 +184,11 @@ void TAbl_konv::remove_obsolete_library() {
     remove(s.program_dir + kObsoleteLibrary);
 }
 
-void TAbl_konv::remove_ereport_files() {
+void TAbl_konv::remove_ereport_files(win::HoldEvents& events) {
     const std::wstring& folder = install::settings().helper_dir;
     for (const wchar_t* name : kEreportFiles) {
         try {
-            if (win::delete_file(folder + name)) log(L"törölve: " + folder + name);
+            if (remove_if_there(folder + name, &events)) log(L"törölve: " + folder + name);
         } catch (...) {
             // Obsolete e-reporting files: whatever is left stays.
         }
@@ -157,16 +196,17 @@ void TAbl_konv::remove_ereport_files() {
 }
 
 // The TB packages, one by one; a failure is told and the update goes on.
-void TAbl_konv::install_packages() {
+void TAbl_konv::install_packages(win::HoldEvents& events) {
     const auto& s = install::settings();
     std::wstring writing;
     try {
         Jelol();
         const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
         writing = log_dir + ui::upper_case_hungarian(L"gyse" + s.current_year + L".ZIP");
-        log(written_event(writing, save_resource(L"gyse" + s.current_year + L"zip", writing)));
+        log(written_event(writing,
+                          save_resource(L"gyse" + s.current_year + L"zip", writing, &events)));
         writing = log_dir + ui::upper_case_hungarian(L"tcsop.ZIP");
-        log(written_event(writing, save_resource(L"tcsopzip", writing)));
+        log(written_event(writing, save_resource(L"tcsopzip", writing, &events)));
     } catch (const std::exception&) {
         packages_failed_ = true;
         ui::show_info(L"Hiba történt a TB állományok telepítése során.\r" + writing);
@@ -200,7 +240,9 @@ void TAbl_konv::Jelol_torol() {
 
 void TAbl_konv::Temptorol(const std::wstring& hol) {
     install::make_folder(hol + L"temp", true);
-    clean_folder(hol + L"temp", [this](const std::wstring& path) { log(L"törölve: " + path); });
+    UpdateProgress progress = update_progress();
+    clean_folder(
+        hol + L"temp", [this](const std::wstring& path) { log(L"törölve: " + path); }, &progress);
 }
 
 }  // namespace ledg::app

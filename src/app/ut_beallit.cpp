@@ -7,6 +7,7 @@
 #include "app/program_files.h"
 #include "app/swap_log.h"
 #include "app/update_log.h"
+#include "app/update_progress.h"
 #include "install/U_Data.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
@@ -57,8 +58,9 @@ constexpr wchar_t kUtUj[] = L"az indit.ini [SYS] szakaszának UT_UJ értéke";
 
 }  // namespace
 
-void TAbl_konv::recover(const std::wstring& folder) const {
-    SwapLog steps(log_, L"helyreállítás: ");
+void TAbl_konv::recover(const std::wstring& folder) {
+    // Leftovers that a hold kept at the last run are removed here, with a line of the log each.
+    UpdateProgress steps = update_progress(L"helyreállítás: ");
     const auto result = recover_interrupted_update(folder, &steps);
     if (!result)
         log(L"a mappát most egy másik frissítés módosítja, helyreállítás nélkül: " + folder);

@@ -34,32 +34,6 @@ class Unattended : public SilentUpdate {
         for (const auto& f : app::kProgramFiles) write_file(prg + f.target, "old");
     }
 
-    // The log's lines of one run.
-    std::vector<std::wstring> log_of(const RunResult& r) const {
-        std::vector<std::wstring> lines;
-        if (!file_exists(log_path)) return lines;
-        const std::wstring text = win::from_utf8(read_all(log_path));
-        const std::wstring tag = L"[" + std::to_wstring(r.process_id) + L"] ";
-        std::size_t at = 0;
-        while (at < text.size()) {
-            const auto end = text.find(L"\r\n", at);
-            const std::wstring line = text.substr(at, end - at);
-            if (const auto t = line.find(tag); t != std::wstring::npos)
-                lines.push_back(line.substr(t + tag.size()));
-            at = end == std::wstring::npos ? text.size() : end + 2;
-        }
-        return lines;
-    }
-    static bool has(const std::vector<std::wstring>& lines, const std::wstring& part) {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& l) { return l.find(part) != std::wstring::npos; });
-    }
-    static std::string all(const std::vector<std::wstring>& lines) {
-        std::wstring text;
-        for (const auto& l : lines) text += l + L"\n";
-        return win::to_utf8(text);
-    }
-
     void expect_old_program() {
         for (const auto& f : app::kProgramFiles) EXPECT_EQ(read_all(prg + f.target), "old");
     }

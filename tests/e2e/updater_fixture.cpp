@@ -2,9 +2,13 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <thread>
 
+#include "app/update_log.h"
 #include "install/U_Data.h"
+#include "platform/win/win32_error.h"
+#include "support/file_helpers.h"
 #include "platform/win/registry.h"
 #include "support/dialog_closer.h"
 
@@ -98,6 +102,34 @@ bool SilentUpdate::shown(const RunResult& r, const std::wstring& text) {
     for (const auto& m : r.messages)
         if (m.find(text) != std::wstring::npos) return true;
     return false;
+}
+
+std::vector<std::wstring> SilentUpdate::log_of(const RunResult& r) {
+    std::vector<std::wstring> lines;
+    const std::wstring path = app::UpdateLog::default_path();
+    if (!file_exists(path)) return lines;
+    const std::wstring text = win::from_utf8(read_all(path));
+    const std::wstring tag = L"[" + std::to_wstring(r.process_id) + L"] ";
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto end = text.find(L"\r\n", at);
+        const std::wstring line = text.substr(at, end - at);
+        if (const auto t = line.find(tag); t != std::wstring::npos)
+            lines.push_back(line.substr(t + tag.size()));
+        at = end == std::wstring::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+bool SilentUpdate::has(const std::vector<std::wstring>& lines, const std::wstring& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const auto& l) { return l.find(part) != std::wstring::npos; });
+}
+
+std::string SilentUpdate::all(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const auto& l : lines) text += l + L"\n";
+    return win::to_utf8(text);
 }
 
 }  // namespace ledg::test

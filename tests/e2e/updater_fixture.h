@@ -38,6 +38,10 @@ class SilentUpdate : public ::testing::Test {
                   std::chrono::milliseconds close_after = std::chrono::milliseconds(0));
 
     static bool shown(const RunResult& r, const std::wstring& text);
+    // The update log's lines of one run, without their time and process.
+    static std::vector<std::wstring> log_of(const RunResult& r);
+    static bool has(const std::vector<std::wstring>& lines, const std::wstring& part);
+    static std::string all(const std::vector<std::wstring>& lines);
 
     TempFolder temp;
     std::wstring prg;  // the program folder, with a backslash

@@ -32,6 +32,10 @@ struct Steps : app::SwapEvents {
     std::function<void(const std::wstring&)> on_staged, on_swapping, on_moved, on_removed;
     std::vector<std::wstring> replaced_files;
     std::map<std::wstring, std::string> digests;
+    // A hold that does not end is waited for a short while here.
+    std::chrono::milliseconds hold_budget() const override {
+        return std::chrono::milliseconds(300);
+    }
     void staged(const std::wstring& path) override {
         if (on_staged) on_staged(path);
     }

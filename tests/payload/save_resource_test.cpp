@@ -64,7 +64,9 @@ class SaveResource : public ::testing::Test {
     void expect_refused(const std::wstring& resource, const std::wstring& target, DWORD code) {
         const auto before = folder_entries(folder_);
         try {
-            save_resource(resource, target);
+            // A hold that does not end is waited for a short while here.
+            win::SilentHoldWait short_wait(std::chrono::milliseconds(300));
+            save_resource(resource, target, &short_wait);
             ADD_FAILURE() << "no error for " << win::to_utf8(target);
         } catch (const PayloadError& e) {
             EXPECT_EQ(e.code(), code);

@@ -21,6 +21,11 @@ void ChecklistLabel::set_lines(const std::vector<std::wstring>& lines) {
     invalidate();
 }
 
+void ChecklistLabel::set_line_text(std::size_t index, const std::wstring& text) {
+    lines_.at(index).text = text;
+    invalidate();
+}
+
 void ChecklistLabel::set_line(std::size_t index, int image, const FontStyle& style) {
     Line& line = lines_.at(index);
     line.image = image;

@@ -22,6 +22,8 @@ class ChecklistLabel : public Control {
     int line_image(std::size_t index) const { return lines_.at(index).image; }
     const FontStyle& line_style(std::size_t index) const { return lines_.at(index).style; }
 
+    // Sets one line's text (a passing note on a line that has none of its own).
+    void set_line_text(std::size_t index, const std::wstring& text);
     // Sets one line's image (-1: none) and font style.
     void set_line(std::size_t index, int image, const FontStyle& style);
     // The same, after every other line went back to no image and the label font's style.

@@ -81,7 +81,9 @@ TEST_F(CleanFolder, FileThatCannotBeDeletedMakesTheResultFalse) {
                                          0, nullptr));
     ASSERT_TRUE(holder);
 
-    EXPECT_FALSE(clean_folder(temp.path()));
+    // The hold does not end: it is waited for a short while here.
+    win::SilentHoldWait short_wait(std::chrono::milliseconds(300));
+    EXPECT_FALSE(clean_folder(temp.path(), {}, &short_wait));
     EXPECT_TRUE(file_exists(busy));
     EXPECT_EQ(::GetFileAttributesW(busy.c_str()), DWORD{FILE_ATTRIBUTE_ARCHIVE});
     expect_only_kept_entries_left();  // the other files are still deleted

@@ -1,0 +1,61 @@
+// Waiting out another program's hold on a file. Virus scanners, search indexers and backup
+// agents open new and changed files for a moment without delete sharing; until they close them,
+// a rename, a delete or a replacing create of such a file is refused. Every file operation of the
+// update goes through retry_while_held, so that a hold of a moment costs a pause and a hold that
+// does not end is told as such, naming the file.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace ledg::win {
+
+// How long one file is waited for. Scanners hold a file for tens to hundreds of milliseconds,
+// sometimes a few seconds; ten seconds outlasts those by far and is still a wait that a person
+// at the window sits through (see the README).
+inline constexpr std::chrono::milliseconds kHoldBudget{10'000};
+
+// Who hears of the waits, and how long each may take.
+class HoldEvents {
+  public:
+    virtual ~HoldEvents() = default;
+    // The longest wait for one file.
+    virtual std::chrono::milliseconds hold_budget() const { return kHoldBudget; }
+    // Another program holds path: called before every pause of a wait.
+    virtual void holding(const std::wstring& /*path*/) {}
+    // A wait is over after waited: released (the operation was tried again and was no longer
+    // refused for a hold) or not (the budget ran out).
+    virtual void hold_ended(const std::wstring& /*path*/, std::chrono::milliseconds /*waited*/,
+                            bool /*released*/) {}
+};
+
+// Only a budget, for waits that nobody watches (a second thread).
+class SilentHoldWait : public HoldEvents {
+  public:
+    explicit SilentHoldWait(std::chrono::milliseconds budget) : budget_(budget) {}
+    std::chrono::milliseconds hold_budget() const override { return budget_; }
+
+  private:
+    std::chrono::milliseconds budget_;
+};
+
+// True when code, the failure of an operation on path, means that another program holds the
+// file now: a sharing or lock violation, or access denied on a file that exists and is neither
+// read-only nor a folder (or is being deleted while someone still has it open). A read-only
+// file, a missing folder, a full disk or a share that went away is no hold.
+bool is_hold(DWORD code, const std::wstring& path);
+
+// Runs operation (ERROR_SUCCESS or the Win32 code of its failure) and, while it is refused
+// because another program holds path, runs it again after a pause that grows from a few
+// milliseconds, until it is not refused for a hold or the budget of events (kHoldBudget without
+// events) has run out. The code of the last run.
+DWORD retry_while_held(const std::function<DWORD()>& operation, const std::wstring& path,
+                       HoldEvents* events = nullptr);
+
+// The result of a call that reports through a BOOL and the last error, as a code.
+inline DWORD result_of(BOOL ok) { return ok ? ERROR_SUCCESS : ::GetLastError(); }
+
+}  // namespace ledg::win

@@ -1,0 +1,154 @@
+// /verysilent on a machine where other programs hold files for a while: a scanner that opens
+// every new or changed file, a viewer that holds one file. A hold of a moment is waited out and
+// the update completes; a hold that does not end is a message naming the file, exit code 1 and
+// the old program, never the error report; nothing is left stray after the next start.
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/file_staging.h"
+#include "app/program_files.h"
+#include "app/swap_journal.h"
+#include "e2e/updater_fixture.h"
+#include "platform/win/file_holds.h"
+#include "platform/win/win32_error.h"
+#include "support/file_helpers.h"
+#include "support/hold_helper.h"
+
+namespace ledg::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HeldFiles : public SilentUpdate {
+  protected:
+    void SetUp() override {
+        SilentUpdate::SetUp();
+        if (IsSkipped()) return;
+        for (const auto& f : app::kProgramFiles) write_file(prg + f.target, "old");
+        write_file(temp / L"LOG\\TCSOP.ZIP", "last year's groups");
+    }
+
+    // The program folder holds the five files of one version and nothing else.
+    void expect_program(bool updated) {
+        std::vector<std::wstring> want = {L"sys.ini", L"temp"};
+        for (const auto& f : app::kProgramFiles) want.push_back(f.target);
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(folder_entries(temp / L"LEDGPRG\\2026"), want);
+        for (const auto& f : app::kProgramFiles) {
+            const auto facts = app::file_facts(prg + f.target);
+            ASSERT_TRUE(facts) << win::to_utf8(f.target);
+            EXPECT_EQ(facts->size != 3, updated) << win::to_utf8(f.target);
+        }
+        // Last year's TB package stays with the old program; the new ones come with the new.
+        const std::vector<std::wstring> packages =
+            updated ? std::vector<std::wstring>{L"GYSE2026.ZIP", L"TCSOP.ZIP"}
+                    : std::vector<std::wstring>{L"TCSOP.ZIP"};
+        EXPECT_EQ(folder_entries(temp / L"LOG"), packages);
+    }
+};
+
+// Holds of a moment, each before or during the update: every one ends with the new program.
+TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
+    const std::wstring folder = temp / L"LEDGPRG\\2026", log = temp / L"LOG";
+    // waited: the file whose wait the log must show (a scanner's holds fall where they may).
+    const struct {
+        const char* what;
+        std::function<HoldHelper()> start;
+        std::wstring waited;
+    } cases[] = {
+        {"a scanner holding each new file 300 ms",
+         [&] {
+             return HoldHelper::scanner({folder, log}, 300ms);
+         },
+         L""},
+        {"a scanner holding each new file 1 s",
+         [&] {
+             return HoldHelper::scanner({folder, log}, 1000ms);
+         },
+         L""},
+        {"ini.txt held 3 s from before the start",
+         [&] { return HoldHelper::holder(prg + L"ini.txt", 3000ms); }, prg + L"ini.txt"},
+        // From the swap on: the start of the program alone may take two seconds here.
+        {"TCSOP.ZIP held 2 s from the swap of the program files on",
+         [&] { return HoldHelper::holder(log + L"\\TCSOP.ZIP", 2000ms, prg + app::kJournalName); },
+         temp / L"DATA\\..\\LOG\\TCSOP.ZIP"},
+        {"uzem.chm held 2 s from the moment its new copy is written",
+         [&] {
+             return HoldHelper::holder(prg + L"uzem.chm", 2000ms,
+                                       prg + L"uzem.chm" + app::kStagedSuffix);
+         },
+         prg + L"uzem.chm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& f : app::kProgramFiles) write_file(prg + f.target, "old");
+        RunResult r;
+        {
+            HoldHelper other = c.start();
+            r = run(L"/verysilent");
+        }
+        const auto lines = log_of(r);
+        EXPECT_EQ(r.exit_code, 0u) << all(lines);
+        EXPECT_TRUE(r.messages.empty());
+        expect_program(true);
+        EXPECT_EQ(read_all(temp / L"LOG\\TCSOP.ZIP").size(), 51350u);
+        EXPECT_EQ(lines.back(), L"vége, kilépési kód 0");
+        if (!c.waited.empty()) {
+            EXPECT_TRUE(has(lines, L"várakozás: " + c.waited + L" (egy másik program használta), "))
+                << all(lines);
+            EXPECT_TRUE(has(lines, L" ms, felszabadult")) << all(lines);
+        }
+    }
+}
+
+// A viewer that does not let go of uzem.chm, from before the start or from the swap on (with the
+// program's side copy held past the failure, so that the roll-back waits too): the file is
+// named, the run ends with 1 within the budget and the old program stays; the next start
+// leaves nothing stray.
+TEST_F(HeldFiles, AHoldThatDoesNotEndIsNamedAndKeepsTheOldProgram) {
+    const std::wstring side = prg + L"ledgprg.exe" + app::kSideSuffix;
+    for (const bool during_swap : {false, true}) {
+        SCOPED_TRACE(during_swap ? "from the swap on" : "from before the start");
+        RunResult r;
+        {
+            HoldHelper viewer = HoldHelper::holder(
+                prg + L"uzem.chm", 0ms, during_swap ? prg + L"uzem.chm" + app::kStagedSuffix : L"");
+            std::optional<HoldHelper> scanner;
+            if (during_swap) scanner = HoldHelper::holder(side, win::kHoldBudget + 2s, side);
+            r = run(L"/verysilent");
+        }
+        const auto lines = log_of(r);
+        EXPECT_EQ(r.exit_code, 1u) << all(lines);
+        EXPECT_TRUE(r.messages.empty());
+        EXPECT_FALSE(has(lines, L"Bezárás")) << all(lines);
+        EXPECT_TRUE(has(lines,
+                        L"üzenet: A frissítés nem sikerült, mert egy fájlt egy másik "
+                        L"program használja !"))
+            << all(lines);
+        EXPECT_TRUE(has(lines, L"Fájl: " + prg + L"uzem.chm — válasz: OK")) << all(lines);
+        EXPECT_TRUE(has(lines, L"várakozás: " + prg + L"uzem.chm (egy másik program használta), "))
+            << all(lines);
+        EXPECT_TRUE(has(lines, L" ms, nem szabadult fel")) << all(lines);
+        if (during_swap) {
+            EXPECT_TRUE(has(lines, L"várakozás: " + prg +
+                                       L"ledgprg.exe (egy másik program "
+                                       L"használta), "))
+                << all(lines);
+        }
+        // One budget, two when the roll-back waits too, and a generous margin.
+        EXPECT_LT(r.seconds, 2.0 * win::kHoldBudget.count() / 1000 + 15.0);
+        expect_program(false);
+
+        const RunResult next = run(L"/?");
+        EXPECT_EQ(next.exit_code, 0u);
+        expect_program(false);
+    }
+}
+
+}  // namespace
+}  // namespace ledg::test

@@ -1,0 +1,35 @@
+// Another program that holds files for a while, as scanners, indexers and backup agents do: the
+// helper process hold_helper.exe, started by the tests and ended with the object.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/win/handle.h"
+
+namespace ledg::test {
+
+class HoldHelper {
+  public:
+    // A scanner: every file that appears or changes in folders after now is opened for reading
+    // without delete sharing and held for hold (zero: until the object ends).
+    static HoldHelper scanner(const std::vector<std::wstring>& folders,
+                              std::chrono::milliseconds hold);
+    // file held open without sharing for hold (zero: until the object ends), from now or, with
+    // a trigger, from the moment the trigger file exists.
+    static HoldHelper holder(const std::wstring& file, std::chrono::milliseconds hold,
+                             const std::wstring& trigger = {});
+
+    HoldHelper(HoldHelper&&) = default;
+    HoldHelper& operator=(HoldHelper&&) = default;
+    ~HoldHelper();
+    // Ends the helper (its files are released).
+    void stop();
+
+  private:
+    explicit HoldHelper(const std::wstring& arguments);
+    win::UniqueKernelHandle ready_, quit_, process_;
+};
+
+}  // namespace ledg::test
