@@ -6,9 +6,12 @@
 #      psql sending the same CREATE INDEX statements to a fresh copy in one process;
 #   2. the same database again, every index right: time, and requests per table counted on the
 #      wire by a relay in front of the session (a second run);
-#   3. TERMEK with LEDG_BENCH_BIG rows (default 1 000 000), the other tables with 100, every index
+#   3. the full check ("Teljes index ellenőrzés") on the same database against pg_amcheck
+#      --jobs=2 --heapallindexed --index='public.*' (the same indexes, no table checks), in turns;
+#   4. TERMEK with LEDG_BENCH_BIG rows (default 1 000 000), the other tables with 100, every index
 #      right: the run's extra time against the same run with a 100-row TERMEK, compared with
-#      SELECT count(*) of the big table, and the program's peak memory in both runs.
+#      SELECT count(*) of the big table, and the program's peak memory in both runs; the full
+#      check's peak memory on both.
 #   bench/index_check.sh BUILD_DIR     (e.g. build/x86_64; scripts/build.sh first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,11 +32,12 @@ make_db() {  # year rows
     --template "$LEDG_PG_TEMPLATE" --replace >/dev/null
 }
 
-check() {  # year [env...]: one run of the check; prints its time, peak memory and requests
-  local year=$1
+check() {  # year [full] [env...]: one run of the check; prints its time, peak memory and requests
+  local year=$1 mode=""
   shift
+  if [ "${1:-}" = full ]; then mode=full; shift; fi
   env "$@" /usr/bin/time -f %M -o "$mem" /usr/lib/wine/wine64 "$driver" "C:\\LEDGPRG\\$year" \
-    data2026 | tr -d '\r' | sed -n -e 's/^time: \(.*\) s$/\1/p' -e 's/^requests: /requests /p' \
+    data2026 $mode | tr -d '\r' | sed -n -e 's/^time: \(.*\) s$/\1/p' -e 's/^requests: /requests /p' \
     -e 's/^error report: /ERROR /p' | tr '\n' ' '
   echo "peak_kib $(cat "$mem")"
 }
@@ -82,6 +86,28 @@ requests=$(field requests "$counted")
 echo "  check: $(echo $right | tr ' ' '\n' | median) s (runs:$right); requests: $requests" \
      "($(awk "BEGIN { printf \"%.2f\", $requests / 67 }") per table)"
 
+echo "== the full check on the same database, against pg_amcheck --jobs=2 --heapallindexed (in turns)"
+ulog="$LEDG_PG_DIR/update.log"
+full_runs="" amcheck_runs=""
+for _ in $(seq "$runs"); do
+  rm -f "$ulog"
+  out=$(check 2015 full LEDG_UPDATE_LOG="Z:$(echo "$ulog" | tr / '\\')")
+  full_runs="$full_runs $(seconds "$out")"
+  full_peak=$(field peak_kib "$out")
+  start=$(date +%s.%N)
+  ledg_pg_as_postgres "$LEDG_PG_BIN/pg_amcheck" -h "$LEDG_PG_DIR" -p "$LEDG_PG_PORT" -U postgres \
+    --jobs=2 --heapallindexed --index='public.*' data2015
+  end=$(date +%s.%N)
+  amcheck_runs="$amcheck_runs $(awk "BEGIN { printf \"%.2f\", $end - $start }")"
+done
+full_s=$(echo $full_runs | tr ' ' '\n' | median)
+amcheck_s=$(echo $amcheck_runs | tr ' ' '\n' | median)
+amcheck_indexes=$(ledg_pg_psql -d data2015 -At -c "SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_am am ON am.oid = c.relam WHERE am.amname = 'btree' AND c.relnamespace = 'public'::regnamespace")
+echo "  full check: $full_s s (runs:$full_runs), peak $((full_peak / 1024)) MiB;" \
+     "$(tr -d '\r' <"$ulog" | sed -n 's/.*Teljes index ellenőrzés kész, [^:]*: //p')"
+echo "  pg_amcheck, $amcheck_indexes B-tree indexes: $amcheck_s s (runs:$amcheck_runs)" \
+     "ratio $(awk "BEGIN { printf \"%.2f\", $full_s / $amcheck_s }")"
+
 # Runs the check on data2013 $runs times: the median time in $t_s, the last run's peak memory
 # (KiB) in $t_peak, and the server's own time for the requests on TERMEK (ms, summed over the
 # statements of the last run) in $t_termek_ms.
@@ -121,6 +147,7 @@ END \$\$;" -c "VACUUM ANALYZE termek"
 check 2013 >/dev/null  # a warm cache for both
 timed_2013
 large_s=$t_s large_runs=$t_runs large_peak=$t_peak large_termek=$t_termek_ms
+big_full_peak=$(field peak_kib "$(check 2013 full)")
 count_ms=$(for _ in $(seq "$runs"); do
   ledg_pg_psql -d data2013 -c '\timing on' -c 'SELECT count(*) FROM termek' |
     sed -n 's/^Time: \([0-9.]*\) ms.*/\1/p'
@@ -135,5 +162,6 @@ echo "  extra time for the big table: $extra s of the whole run" \
      "(ratio $(awk "BEGIN { printf \"%.2f\", $extra * 1000 / $count_ms }")); on the server" \
      "$(awk "BEGIN { printf \"%.1f\", $large_termek - $small_termek }") ms" \
      "(ratio $(awk "BEGIN { printf \"%.2f\", ($large_termek - $small_termek) / $count_ms }"))"
-echo "  peak memory grows by $(((large_peak - small_peak) / 1024)) MiB"
+echo "  peak memory grows by $(((large_peak - small_peak) / 1024)) MiB; the full check's peak" \
+     "$((big_full_peak / 1024)) MiB (10 000-row tables: $((full_peak / 1024)) MiB)"
 rm -f "$mem"

@@ -60,6 +60,8 @@ TAbl_konv::TAbl_konv(gui::Component* owner, std::vector<std::wstring> params)
       Kzlnyadatokbetltse1(
           add_item(PopupMenu1, L"Kzlnyadatokbetltse1", L"Közlöny adatok betöltése")),
       Indexellenrzs1(add_item(PopupMenu1, L"Indexellenrzs1", L"Index ellenőrzés")),
+      Teljesindexellenrzs1(
+          add_item(PopupMenu1, L"Teljesindexellenrzs1", L"Teljes index ellenőrzés")),
       N1(add_item(PopupMenu1, L"N1", L"-")),
       Kilps1(add_item(PopupMenu1, L"Kilps1", L"Kilépés", gui::shortcut(VK_ESCAPE))),
       params_(std::move(params)) {
@@ -118,6 +120,7 @@ TAbl_konv::TAbl_konv(gui::Component* owner, std::vector<std::wstring> params)
     Kzlnyadatokbetltse1.checked = true;
     Kzlnyadatokbetltse1.on_click = [this] { Kzlnyadatokbetltse1Click(); };
     Indexellenrzs1.on_click = [this] { Indexellenrzs1Click(); };
+    Teljesindexellenrzs1.on_click = [this] { Teljesindexellenrzs1Click(); };
     Kilps1.on_click = [this] { Kilps1Click(); };
 
     set_active_control(&utprg);
@@ -170,6 +173,7 @@ void TAbl_konv::PopupMenu1Popup() {
     // The year is the last element of the folder; compared as text by character codes.
     const std::wstring year = install::extract_field(utprg.text(), L'V', L'\\', 1);
     Indexellenrzs1.visible = year >= L"2010" && year <= L"2018";
+    Teljesindexellenrzs1.visible = Indexellenrzs1.visible;
 }
 
 void TAbl_konv::Kzlnyadatokbetltse1Click() {

@@ -22,10 +22,10 @@
 namespace ledg::install {
 class TData_Fo;
 }
-
-namespace ledg::win {
-class HoldEvents;
-}
+namespace ledg::maintenance {
+class FullIndexCheck;
+class RequestLanes;
+}  // namespace ledg::maintenance
 
 namespace ledg::app {
 
@@ -61,6 +61,7 @@ class TAbl_konv : public gui::Form, private update::Progress {
     gui::MenuItem& Frissts1;
     gui::MenuItem& Kzlnyadatokbetltse1;
     gui::MenuItem& Indexellenrzs1;
+    gui::MenuItem& Teljesindexellenrzs1;
     gui::MenuItem& N1;
     gui::MenuItem& Kilps1;
 
@@ -75,6 +76,7 @@ class TAbl_konv : public gui::Form, private update::Progress {
     void PopupMenu1Popup();
     void Kzlnyadatokbetltse1Click();
     void Indexellenrzs1Click();
+    void Teljesindexellenrzs1Click();
     void Kilps1Click();
 
     // Finds the installation (install/locator.h) and fills the installation settings, then
@@ -93,10 +95,16 @@ class TAbl_konv : public gui::Form, private update::Progress {
     void Temptorol(const std::wstring& hol);
 
     // The index check: the database of year Ev (DataBase with its current year replaced), the
-    // walk through the catalogue, and one catalogue row.
+    // walk through the catalogue ("Kész!" at its end), and one catalogue row with its caption.
+    // The indexes are built on the lanes; the walk ends when they are done. With full_check
+    // each table's indexes are then read whole on its lane, and a table that stays locked is
+    // reported while the walk goes on.
     std::wstring database_elozo(const std::wstring& DataBase, const std::wstring& Ev);
-    void check_all_tables();
-    void check_catalogue_row(const std::wstring& table, const std::wstring& notation);
+    void check_all_tables(maintenance::RequestLanes& lanes,
+                          maintenance::FullIndexCheck* full_check = nullptr);
+    void check_catalogue_row(const std::wstring& caption, const std::wstring& table,
+                             const std::wstring& notation, maintenance::RequestLanes& lanes,
+                             maintenance::FullIndexCheck* full_check);
     // The database the index check works on, set by Indexellenrzs1Click.
     std::wstring index_check_database;
 
@@ -115,6 +123,8 @@ class TAbl_konv : public gui::Form, private update::Progress {
     void tell(const std::wstring& text) override;
     void log(const std::wstring& event) override;
     void waiting(const std::wstring& note) override;
+    // Both index checks; full: every index read whole after the quick check.
+    void run_index_check(bool full);
 
     // The checklist line's text while a wait's note stands in its place.
     std::optional<std::wstring> waiting_;
@@ -127,6 +137,9 @@ class TAbl_konv : public gui::Form, private update::Progress {
     // The installation as last written to the log: the locator runs at show and again at the
     // start, and the log gets the installation once unless it changed.
     std::wstring logged_installation_;
+    // An index check is running: the windows stay live while it waits for the server, and a
+    // second click of a check's menu entry then does nothing.
+    bool index_check_running_ = false;
 };
 
 }  // namespace ledg::app

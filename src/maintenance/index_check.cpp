@@ -6,7 +6,6 @@
 #include "maintenance/sql_runner.h"
 #include "platform/edb/edb_error.h"
 #include "platform/edb/statement.h"
-#include "platform/edb/transaction.h"
 #include "platform/text.h"
 #include "platform/win/handle.h"
 
@@ -24,10 +23,6 @@ bool select_boolean(const std::wstring& session_name, const std::wstring& databa
     win::ScopeExit free([&slot] { free_query(slot); });
     run_sql(slot, session_name, database_name, statement, true, false);
     return slot->Active() && slot->RecordCount() > 0 && slot->Fields(0).AsBoolean();
-}
-
-bool link_lost(const edb::EEDBError& e) {
-    return e.ErrorCode() == edb::kErrorConnection || e.ErrorCode() == edb::kErrorTimeout;
 }
 
 // Looks for an index that reaches no row of a table that has rows: every index of the table is
@@ -108,8 +103,57 @@ bool repair_table(const std::wstring& session_name, const std::wstring& database
                           L"SELECT RepairTable(" + sql_quote(table_name) + L")");
 }
 
+namespace {
+
+void roll_back(LaneLink& link) {
+    if (!link.usable()) return;  // the server rolls back a transaction whose link is gone
+    try {
+        link.request(L"ROLLBACK", edb::RequestKind::Ordinary);
+    } catch (const edb::EDatabaseError&) {
+    }
+}
+
+// An error of a CREATE INDEX that the check passes over: anything but a lost link.
+void pass_over(const edb::EDatabaseError& e, const LaneLink& link) {
+    if (link_lost(e) || !link.usable()) throw;
+}
+
+}  // namespace
+
+void run_index_builds(LaneLink& link, const std::vector<IndexBuild>& builds) {
+    for (const IndexBuild& build : builds) {
+        const std::wstring create = edb::rewrite_statement(build.create);
+        if (build.drop.empty()) {
+            try {
+                link.request(create, edb::RequestKind::Long);
+            } catch (const edb::EDatabaseError& e) {
+                // The index stays missing until a later run; the check goes on with the next one.
+                pass_over(e, link);
+            }
+            continue;
+        }
+        // The DROP and the CREATE succeed together or not at all: a CREATE that fails (another
+        // user's lock, a field the table lacks) leaves the old index in place.
+        try {
+            link.request(L"BEGIN;" + edb::rewrite_statement(build.drop), edb::RequestKind::Long);
+        } catch (const edb::EDatabaseError&) {
+            roll_back(link);
+            throw;
+        }
+        try {
+            link.request(create, edb::RequestKind::Long);
+            link.request(L"COMMIT", edb::RequestKind::Ordinary);
+        } catch (const edb::EDatabaseError& e) {
+            // Rolled back: the old index stays until a later run; the check goes on.
+            roll_back(link);
+            pass_over(e, link);
+        }
+    }
+}
+
 void check_table_indexes(const std::wstring& session_name, const std::wstring& database_name,
-                         const std::wstring& table_name, const std::wstring& index_spec) {
+                         const std::wstring& table_name, const std::wstring& index_spec,
+                         RequestLanes& lanes, TableFollowUp follow_up) {
     if (!table_exists(session_name, database_name, database_name, table_name) &&
         !temp_table_exists(session_name, database_name, database_name, table_name))
         return;
@@ -121,41 +165,37 @@ void check_table_indexes(const std::wstring& session_name, const std::wstring& d
     if (quick_health_check(*table) && verify_table(session_name, database_name, table_name, false))
         repair_table(session_name, database_name, table_name);
 
-    IndexNotationReader reader(index_spec);
-    while (std::optional<IndexEntry> entry = reader.next()) {
-        open_for_indexes(*table, session_name, database_name, table_name);
-        const edb::IndexDef* found = table->FindIndex(entry->name);
-        if (found && same_index_fields(found->Fields, entry->compare_fields)) continue;
+    // The builds wait until the table has been looked at whole: they change its indexes, and a
+    // DROP holds the table against every other user until its CREATE is done.
+    std::vector<IndexBuild> builds;
+    const auto hand_over = [&](TableFollowUp then) {
         table->Close();
-        const std::wstring create = L"CREATE INDEX " + entry->name + L" on " + table_name + L" (" +
-                                    entry->create_fields + L") NO BACKUP FILES";
-        if (!found) {
-            try {
-                exec_sql(session_name, database_name, create);
-            } catch (const edb::EEDBError& e) {
-                // The index stays missing until a later run; the check goes on with the next
-                // one. A link that broke or a server that stopped answering ends the run now
-                // rather than at the next statement.
-                if (link_lost(e)) throw;
-            } catch (const edb::EDatabaseError&) {
-            }
-            continue;
+        if (builds.empty() && !then.job) return;
+        lanes.submit(
+            [builds = std::move(builds), then = std::move(then.job)](LaneLink& link) {
+                run_index_builds(link, builds);
+                if (then) then(link);
+            },
+            std::move(then.done));
+    };
+    try {
+        IndexNotationReader reader(index_spec);
+        while (std::optional<IndexEntry> entry = reader.next()) {
+            open_for_indexes(*table, session_name, database_name, table_name);
+            const edb::IndexDef* found = table->FindIndex(entry->name);
+            if (found && same_index_fields(found->Fields, entry->compare_fields)) continue;
+            builds.push_back(
+                {found ? L"DROP INDEX " + entry->name + L" FROM " + table_name + L" NO BACKUP FILES"
+                       : L"",
+                 L"CREATE INDEX " + entry->name + L" on " + table_name + L" (" +
+                     entry->create_fields + L") NO BACKUP FILES"});
         }
-        // The DROP and the CREATE succeed together or not at all: a CREATE that fails (another
-        // user's lock, a field the table lacks) leaves the old index in place.
-        edb::Transaction rebuild(edb::session_named(session_name), database_name);
-        exec_sql(session_name, database_name,
-                 L"DROP INDEX " + entry->name + L" FROM " + table_name + L" NO BACKUP FILES");
-        try {
-            exec_sql(session_name, database_name, create);
-            rebuild.Commit();
-        } catch (const edb::EEDBError& e) {
-            // Rolled back: the old index stays until a later run; the check goes on. When the
-            // link went with the CREATE, the server rolls the DROP back as it ends the link.
-            if (link_lost(e)) throw;
-        } catch (const edb::EDatabaseError&) {
-        }
+    } catch (...) {
+        // What was found before the error is still built, as when each index was built at once.
+        hand_over({});
+        throw;
     }
+    hand_over(std::move(follow_up));
 }
 
 }  // namespace ledg::maintenance

@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "maintenance/request_lanes.h"
 
 namespace ledg::maintenance {
 
@@ -16,11 +19,35 @@ bool same_index_fields(std::wstring_view reported, std::wstring_view listed);
 std::wstring database_of_year(const std::wstring& db_name, const std::wstring& current_year,
                               const std::wstring& year);
 
+// One index that the check builds: a missing one (drop empty), or one whose fields differ,
+// dropped and created again in one transaction. Statements in the program's dialect.
+struct IndexBuild {
+    std::wstring drop;
+    std::wstring create;
+};
+
+// Builds one table's indexes in order on a lane's connection. A CREATE INDEX that fails is
+// ignored (the index stays missing); one that fails after its DROP undoes the DROP, so the old
+// index stays. Errors of a DROP INDEX and a link that broke or went silent pass on.
+void run_index_builds(LaneLink& link, const std::vector<IndexBuild>& builds);
+
+// More work on a table's lane after its builds (the full check's), and what runs on this
+// thread once it has ended.
+struct TableFollowUp {
+    RequestLanes::Job job;
+    RequestLanes::Done done;
+};
+
 // Checks one catalogue table (index_spec in the catalogue's notation); a table the database
-// lacks is skipped. Lock errors that outlast ten tries, errors of a repair or of DROP INDEX and
-// errors that are not database errors pass on; a failing CREATE INDEX is ignored.
+// lacks is skipped. The table is looked at on this thread; the indexes it lacks or has with
+// other fields are built on a lane (run_index_builds), followed there by the follow-up, while
+// the check goes on with the next table. Lock errors that outlast ten tries, errors of a repair
+// and errors that are not database errors pass on (what was found to build before is still
+// built; the follow-up is left out); a lane's error passes on from a later call or from the
+// lanes' wait_all.
 void check_table_indexes(const std::wstring& session_name, const std::wstring& database_name,
-                         const std::wstring& table_name, const std::wstring& index_spec);
+                         const std::wstring& table_name, const std::wstring& index_spec,
+                         RequestLanes& lanes, TableFollowUp follow_up = {});
 
 // True when the database says the table needs a repair (VerifyTableStructure when
 // structure_only, else VerifyTable). A corrupt file or broken metadata counts as true; other

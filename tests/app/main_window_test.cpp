@@ -1,4 +1,5 @@
-// The main window's design, its menu and the year rule of "Index ellenőrzés".
+// The main window's design, its menu and the year rule of "Index ellenőrzés" and "Teljes index
+// ellenőrzés".
 #include <gtest/gtest.h>
 
 #include "app/main_window_fixture.h"
@@ -65,6 +66,7 @@ TEST_F(MainWindowTest, PopupMenuEntries) {
     } items[] = {{L"Frissts1", L"Frissítés", VK_F10},
                  {L"Kzlnyadatokbetltse1", L"Közlöny adatok betöltése", 0},
                  {L"Indexellenrzs1", L"Index ellenőrzés", 0},
+                 {L"Teljesindexellenrzs1", L"Teljes index ellenőrzés", 0},
                  {L"N1", L"-", 0},
                  {L"Kilps1", L"Kilépés", VK_ESCAPE}};
     ASSERT_EQ(w.PopupMenu1.item_count(), std::size(items));
@@ -95,6 +97,8 @@ TEST_F(MainWindowTest, IndexCheckEntryOnlyFor2010To2018) {
         w.utprg.set_text(c.folder);
         w.PopupMenu1Popup();
         EXPECT_EQ(w.Indexellenrzs1.visible, c.visible)
+            << testing::PrintToString(std::wstring(c.folder));
+        EXPECT_EQ(w.Teljesindexellenrzs1.visible, c.visible)
             << testing::PrintToString(std::wstring(c.folder));
     }
 }

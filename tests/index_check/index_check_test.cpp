@@ -2,222 +2,10 @@
 // server that server.sh starts with statement logging on: what it creates, drops and leaves,
 // the statements it sends, locks, a damaged index file, bad folder texts and a server that goes
 // away in the middle of a run.
-#include <windows.h>
-
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "app/U_conv.h"
-#include "db/db_fixture.h"
-#include "db/pg_relay.h"
-#include "install/U_Data.h"
-#include "install/settings.h"
-#include "maintenance/catalogue.h"
-#include "maintenance/sql_runner.h"
-#include "platform/error_text.h"
-#include "platform/edb/statement.h"
-#include "platform/gui/application.h"
-#include "platform/text.h"
-#include "platform/win/win32_error.h"
-#include "support/dialog_closer.h"
+#include "index_check_fixture.h"
 
 namespace ledg::test {
 namespace {
-
-using testing_db::make_session;
-using testing_db::pg_env;
-
-// The sample database that server.sh built; each test works on its own copy.
-constexpr const wchar_t* kSample = L"data1999";
-constexpr const wchar_t* kText =
-    L"Üres az adatbázis név ! (prg indulás és útvonal átírás után "
-    L"rögtön indítható az Indexelés)";
-
-std::wstring lower(std::wstring s) { return text::ascii_lower(std::move(s)); }
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::string lower_utf8(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The settings of the index check's own server (server.sh) from the file that CTest names in
-// LEDG_INDEX_CHECK_SERVER, into this process's environment, where the db tests' helpers read
-// them; false when the file holds none.
-bool load_server_settings(const std::wstring& file) {
-    std::ifstream in{std::filesystem::path(file)};
-    bool read = false;
-    for (std::string line; std::getline(in, line);) {
-        const std::size_t eq = line.find('=');
-        if (line.rfind("LEDG_PG_", 0) != 0 || eq == std::string::npos) continue;
-        _wputenv_s(win::from_utf8(line.substr(0, eq)).c_str(),
-                   win::from_utf8(line.substr(eq + 1)).c_str());
-        read = true;
-    }
-    return read;
-}
-
-class IndexCheckTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const std::wstring server = testing_db::env(L"LEDG_INDEX_CHECK_SERVER");
-        if (server.empty())
-            GTEST_SKIP() << "needs the index check's server: run through CTest (fixture "
-                            "index_check_server, tests/index_check/server.sh)";
-        ASSERT_TRUE(load_server_settings(server) && pg_env().present)
-            << "no server settings in " << win::to_utf8(server);
-        admin = make_session(L"Admin");
-        prefix = L"ledgi" + std::to_wstring(::GetCurrentProcessId());
-        database = prefix + L"_2015";
-        admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
-        admin->run(L"postgres", L"CREATE DATABASE " + database + L" TEMPLATE " + kSample);
-
-        app = std::make_unique<gui::Application>();
-        app->set_title(L"Ledgora frissítés");
-        app->on_exception = [this](std::exception_ptr e) {
-            errors.push_back(win::to_utf8(describe_error(e)));
-        };
-        window = &app->create<app::TAbl_konv>(std::vector<std::wstring>{});
-        data = std::make_unique<install::TData_Fo>();
-        window->set_data_module(data.get());
-        auto& s = install::settings();
-        s = {};
-        s.current_year = L"2026";
-        s.db_name = prefix + L"_2026";
-        s.server_name = pg_env().host;
-        s.server_port = pg_env().port;
-        s.session_name = data->EDBSession1.SessionName();
-        data->EDBSession1.SetLoginUser(pg_env().user);
-        data->EDBSession1.SetLoginPassword(pg_env().password);
-        data->EDBSession1.SetRemoteHost(pg_env().host);
-        data->EDBSession1.SetRemotePort(pg_env().port);
-        data->EDBSession1.SetCharacterSet(edb::CharacterSet::Unicode);
-        window->utprg.set_text(L"C:\\LEDGPRG\\2015");
-        window->on_show = nullptr;
-        window->show();
-    }
-
-    void TearDown() override {
-        app.reset();
-        data.reset();
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        if (admin)
-            admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
-    }
-
-    // The menu entry's click, with an escaping error handed to the error report as the menu's
-    // window procedure does.
-    void run_check() {
-        try {
-            window->Indexellenrzs1.click();
-        } catch (...) {
-            gui::Application::report_exception(std::current_exception());
-        }
-    }
-
-    void sql(const std::wstring& statement) { admin->run(database, statement); }
-    // A program statement (CREATE INDEX ... NO BACKUP FILES), rewritten as the client does.
-    void program_sql(const std::wstring& statement) { sql(edb::rewrite_statement(statement)); }
-
-    // The table's indexes: name (without "<table>.") -> fields joined by ";".
-    std::map<std::wstring, std::wstring> indexes(const std::wstring& db,
-                                                 const std::wstring& table) {
-        auto r = admin->run(
-            db,
-            L"SELECT c.relname, string_agg(a.attname, ';' ORDER BY k.ord) FROM pg_index i "
-            L"JOIN pg_class c ON c.oid = i.indexrelid "
-            L"CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) "
-            L"JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
-            L"WHERE i.indrelid = to_regclass(" +
-                edb::quote_literal(lower(table)) + L") AND NOT i.indisprimary GROUP BY c.relname");
-        std::map<std::wstring, std::wstring> result;
-        const std::wstring dot = lower(table) + L".";
-        for (const auto& row : r.rows) {
-            std::wstring name = row[0].value_or(L"");
-            if (name.rfind(dot, 0) == 0) name.erase(0, dot.size());
-            result[name] = row[1].value_or(L"");
-        }
-        return result;
-    }
-
-    // The statements the server logged from here on (see log_since).
-    static std::filesystem::path log_path() {
-        std::wstring dir = testing_db::env(L"LEDG_PG_DIR");
-        std::replace(dir.begin(), dir.end(), L'/', L'\\');
-        return std::filesystem::path(L"Z:" + dir + L"\\server.log");
-    }
-    static std::uintmax_t log_mark() { return std::filesystem::file_size(log_path()); }
-    // Index statements and table checks logged since the mark, in order (with the transaction
-    // statements too when asked).
-    static std::vector<std::string> logged_since(std::uintmax_t mark,
-                                                 bool with_transactions = false) {
-        std::ifstream in(log_path(), std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(mark));
-        std::vector<std::string> result;
-        for (std::string line; std::getline(in, line);) {
-            std::size_t at = line.find("LOG:  statement: ");
-            if (at != std::string::npos) {
-                at += 17;
-            } else if ((at = line.find("LOG:  execute ")) != std::string::npos) {
-                at = line.find(": ", at + 14);
-                if (at == std::string::npos) continue;
-                at += 2;
-            } else {
-                continue;
-            }
-            std::string request = line.substr(at);
-            if (!request.empty() && request.back() == '\r') request.pop_back();
-            // A request may carry several statements; an opened statement travels as the query
-            // of a cursor. The statements looked for here hold no ";" of their own.
-            for (std::size_t start = 0; start <= request.size();) {
-                std::size_t end = request.find(';', start);
-                if (end == std::string::npos) end = request.size();
-                std::string statement = request.substr(start, end - start);
-                start = end + 1;
-                const std::size_t query = statement.find(" CURSOR WITH HOLD FOR ");
-                if (statement.rfind("DECLARE ", 0) == 0 && query != std::string::npos)
-                    statement.erase(0, query + 22);
-                const std::string low = lower_utf8(statement);
-                if (low.rfind("create index", 0) == 0 || low.rfind("drop index", 0) == 0 ||
-                    contains(low, "verifytable") || contains(low, "repairtable") ||
-                    (with_transactions && (low == "begin" || low == "commit" || low == "rollback")))
-                    result.push_back(statement);
-            }
-        }
-        return result;
-    }
-    static std::string rewritten(const std::wstring& statement) {
-        return win::to_utf8(edb::rewrite_statement(statement));
-    }
-    static std::vector<std::string> about(const std::vector<std::string>& log,
-                                          const std::string& quoted_table) {
-        std::vector<std::string> result;
-        for (const auto& s : log)
-            if (contains(s, quoted_table)) result.push_back(s);
-        return result;
-    }
-
-    std::unique_ptr<edb::Session> admin;
-    std::wstring prefix, database;
-    std::unique_ptr<gui::Application> app;
-    std::unique_ptr<install::TData_Fo> data;
-    app::TAbl_konv* window = nullptr;
-    std::vector<std::string> errors;
-};
 
 // One run over a database where the catalogue's indexes are missing, wrong, right in another
 // letter case, or cannot be created; then a second run that finds nothing left to do.
@@ -372,7 +160,8 @@ TEST_F(IndexCheckTest, FailedCreateKeepsTheIndexItWouldReplace) {
     EXPECT_EQ(indexes(database, L"TERMEK").at(L"ttt"), L"nev");
     EXPECT_EQ(indexes(database, L"TERMEK").at(L"saj_csop"), L"saj_csop");
     EXPECT_EQ(indexes(database, L"AFA").at(L"kod"), L"kod");
-    const auto log = logged_since(mark, true);
+    // The statements of the connection that rebuilt the index, in order.
+    const auto log = logged_since(mark, true, "DROP INDEX \"termek.ttt\"");
     const auto drop =
         std::find(log.begin(), log.end(), rewritten(L"DROP INDEX ttt FROM TERMEK NO BACKUP FILES"));
     ASSERT_NE(drop, log.end());
@@ -380,7 +169,8 @@ TEST_F(IndexCheckTest, FailedCreateKeepsTheIndexItWouldReplace) {
     EXPECT_EQ(*(drop - 1), "BEGIN");
     EXPECT_EQ(*(drop + 1), rewritten(L"CREATE INDEX ttt on TERMEK (ttt) NO BACKUP FILES"));
     EXPECT_EQ(std::find(drop, log.end(), "COMMIT"), log.end());
-    for (const auto& s : log) EXPECT_FALSE(contains(lower_utf8(s), "verifytable")) << s;
+    for (const auto& s : logged_since(mark))
+        EXPECT_FALSE(contains(lower_utf8(s), "verifytable")) << s;
 }
 
 // The server stops answering after the login (the link stays open, nothing comes back): the

@@ -1,7 +1,9 @@
-// Runs the main window's index check ("Index ellenőrzés") once, as the operator's menu click
-// does, on the server named by LEDG_PG_* (scripts/pg-env.sh):
-//   run_index_check PROGRAM_FOLDER DB_NAME
-// e.g. C:\LEDGPRG\2015 data2026 checks data2015. Prints the caption at the end and the error
+// Runs the main window's index check ("Index ellenőrzés", or with "full" the "Teljes index
+// ellenőrzés") once, as the operator's menu click does, on the server named by LEDG_PG_*
+// (scripts/pg-env.sh):
+//   run_index_check PROGRAM_FOLDER DB_NAME [full]
+// e.g. C:\LEDGPRG\2015 data2026 checks data2015. With LEDG_UPDATE_LOG naming a file, the
+// run's update log goes there. Prints the caption at the end and the error
 // that ended the run, if any; exit code 0 when the run reached "Kész!". With LEDG_COUNT_REQUESTS
 // set, the session goes through a relay that counts the requests sent to the server.
 #include <windows.h>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "app/U_conv.h"
+#include "app/update_log.h"
 #include "db/pg_relay.h"
 #include "install/U_Data.h"
 #include "install/settings.h"
@@ -31,8 +34,10 @@ std::wstring env(const wchar_t* name) {
 
 int wmain(int argc, wchar_t** argv) {
     using namespace ledg;
-    if (argc != 3 || env(L"LEDG_PG_HOST").empty()) {
-        std::fputs("usage: run_index_check PROGRAM_FOLDER DB_NAME (with LEDG_PG_* set)\n", stderr);
+    const bool full = argc == 4 && std::wstring(argv[3]) == L"full";
+    if ((argc != 3 && !full) || env(L"LEDG_PG_HOST").empty()) {
+        std::fputs("usage: run_index_check PROGRAM_FOLDER DB_NAME [full] (with LEDG_PG_* set)\n",
+                   stderr);
         return 2;
     }
     gui::Application app;
@@ -43,6 +48,8 @@ int wmain(int argc, wchar_t** argv) {
     auto& window = app.create<app::TAbl_konv>(std::vector<std::wstring>{});
     install::TData_Fo data;
     window.set_data_module(&data);
+    app::UpdateLog log(env(L"LEDG_UPDATE_LOG"));
+    window.set_log(&log);
     auto& s = install::settings();
     s.current_year = L"2026";
     s.db_name = argv[2];
@@ -66,7 +73,10 @@ int wmain(int argc, wchar_t** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     try {
-        window.Indexellenrzs1Click();
+        if (full)
+            window.Teljesindexellenrzs1Click();
+        else
+            window.Indexellenrzs1Click();
     } catch (...) {
         // The menu's window procedure hands the error to the error report the same way.
         gui::Application::report_exception(std::current_exception());

@@ -42,6 +42,14 @@ ledg_pg_psql -d ledgd_2015 -c "CREATE TABLE raktar_empty (LIKE raktar INCLUDING 
 ledg_pg_psql -d postgres -c "CREATE DATABASE ledgl_2015 TEMPLATE data1999"
 ledg_pg_psql -d ledgl_2015 -c 'CREATE INDEX "raktar.kod" ON raktar (kod)' \
   -c "CREATE TABLE raktar_empty (LIKE raktar INCLUDING ALL)"
+# ledgm_2015: damage in the middle of an index, as a torn page or a changed collation leaves
+# it: MN with 60 000 rows more and its catalogue index kod (a few hundred pages), two keys of a
+# leaf page in the middle of the index swapped. The first rows reached through it are right.
+ledg_pg_psql -d postgres -c "CREATE DATABASE ledgm_2015 TEMPLATE data1999"
+ledg_pg_psql -d ledgm_2015 \
+  -c "INSERT INTO mn (id, kod) SELECT i, lpad(i::text, 8, '0') FROM generate_series(1000, 60999) i" \
+  -c 'CREATE INDEX "mn.kod" ON mn (kod)'
+middle_file=$(ledg_pg_psql -d ledgm_2015 -At -c "SELECT pg_relation_filepath('\"mn.kod\"')")
 # The index file of a table and of its empty copy: "file of the full table" "file of the copy".
 index_files() {  # database, condition on pg_index i
   ledg_pg_psql -d "$1" -At -c "SELECT pg_relation_filepath(i.indexrelid) FROM pg_index i WHERE $2 AND i.indrelid IN ('raktar'::regclass, 'raktar_empty'::regclass) ORDER BY i.indrelid = 'raktar'::regclass DESC"
@@ -57,6 +65,29 @@ for pair in "$damaged_first" "$damaged_later"; do
   cp "$LEDG_PG_DIR/data/$empty_file" "$LEDG_PG_DIR/data/$full_file"
   chown postgres:postgres "$LEDG_PG_DIR/data/$full_file" 2>/dev/null || true
 done
+# The first leaf page from the middle of the file on: its line pointers 2 and 3 (the first two
+# keys after the high key) trade places, so the keys are out of order there.
+python3 - "$LEDG_PG_DIR/data/$middle_file" <<'PY'
+import struct, sys
+path = sys.argv[1]
+with open(path, "r+b") as f:
+    data = bytearray(f.read())
+    pages = len(data) // 8192
+    for block in range(pages // 2, pages):
+        page = data[block * 8192:(block + 1) * 8192]
+        special = struct.unpack_from("<H", page, 16)[0]
+        flags = struct.unpack_from("<H", page, special + 12)[0]
+        lower = struct.unpack_from("<H", page, 12)[0]
+        if flags & 1 and (lower - 24) // 4 >= 4:  # a leaf with a high key and three keys
+            first, second = 24 + 4, 24 + 8
+            page[first:first + 4], page[second:second + 4] = page[second:second + 4], page[first:first + 4]
+            data[block * 8192:(block + 1) * 8192] = page
+            break
+    else:
+        sys.exit("no leaf page found in " + path)
+    f.seek(0)
+    f.write(data)
+PY
 ledg_pg_as_postgres "$LEDG_PG_BIN/pg_ctl" -D "$LEDG_PG_DIR/data" -l "$LEDG_PG_DIR/server.log" -w \
   -o "-c listen_addresses=127.0.0.1 -p $LEDG_PG_PORT -c unix_socket_directories=$LEDG_PG_DIR -c fsync=off" \
   start >/dev/null

@@ -1,0 +1,224 @@
+#include "maintenance/full_index_check.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/edb/edb_error.h"
+#include "platform/edb/statement.h"
+#include "platform/text.h"
+
+namespace ledg::maintenance {
+
+namespace {
+
+struct ServerIndex {
+    std::wstring name;       // the server's, e.g. "termek.kod"
+    std::wstring qualified;  // schema and name, quoted
+    std::wstring method;     // "btree", "hash", "gist", ...
+    bool valid = true;       // false for an index whose build did not complete
+};
+
+// What the check found for one damaged index.
+struct Damage {
+    enum class Outcome { Healed, StillDamaged, RebuildFailed };
+    std::wstring index;
+    std::wstring what;  // the server's words for what is wrong
+    Outcome outcome = Outcome::Healed;
+    std::wstring after;  // for a rebuild that failed or did not heal: why
+};
+
+// What the lane found in one table; read on this thread once the lane's job has ended.
+struct TableFindings {
+    bool locked = false;
+    std::size_t checked = 0;
+    std::vector<Damage> damaged;
+    std::vector<ServerIndex> skipped;
+};
+
+std::wstring server_message(const edb::EEDBError& e) {
+    return e.records().empty() ? e.text() : e.records().front().message;
+}
+
+// Damage that the B-tree check reports (index or data corrupted, internal errors of a broken
+// page, a file of the index that is gone).
+bool is_damage(const edb::EEDBError& e) {
+    return e.state().compare(0, 2, L"XX") == 0 || e.state() == L"58P01";
+}
+
+// The table's indexes. With check_all, every B-tree index that is ready is also read whole in
+// the same statement: a sound table costs one request, and the first index that fails (damaged
+// or locked) fails the statement.
+std::vector<ServerIndex> table_indexes(LaneLink& link, const std::wstring& table, bool check_all) {
+    // The table as the program's statements reach it: unquoted, folded to lower case.
+    const auto results = link.request(
+        L"SELECT n.nspname, c.relname, am.amname, i.indisvalid AND i.indisready" +
+            std::wstring(check_all ? L", CASE WHEN am.amname = 'btree' AND i.indisvalid AND "
+                                     L"i.indisready THEN (SELECT true FROM "
+                                     L"public.bt_index_check(c.oid::pg_catalog.regclass, true)) "
+                                     L"END"
+                                   : L"") +
+            L" FROM pg_catalog.pg_index i "
+            L"JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
+            L"JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            L"JOIN pg_catalog.pg_am am ON am.oid = c.relam "
+            L"WHERE i.indrelid = pg_catalog.to_regclass(" +
+            edb::quote_literal(edb::quote_identifier(text::ascii_lower(table))) +
+            L") ORDER BY c.oid",
+        edb::RequestKind::Long);
+    std::vector<ServerIndex> indexes;
+    for (const auto& result : results) {
+        for (const auto& row : result.rows) {
+            ServerIndex index;
+            index.name = row.at(1).value_or(L"");
+            index.qualified = edb::quote_identifier(row.at(0).value_or(L"")) + L"." +
+                              edb::quote_identifier(index.name);
+            index.method = row.at(2).value_or(L"");
+            const std::wstring valid = row.at(3).value_or(L"");
+            index.valid = valid == L"1" || valid == L"t" || valid == L"true";
+            indexes.push_back(std::move(index));
+        }
+    }
+    return indexes;
+}
+
+// Checks one index on its own; a damaged one is rebuilt and checked again. False when the table
+// is locked (nothing more of it can be checked).
+bool check_index(LaneLink& link, const ServerIndex& index, TableFindings& found) {
+    if (index.method != L"btree") {
+        found.skipped.push_back(index);
+        return true;
+    }
+    const std::wstring check = L"SELECT public.bt_index_check(" +
+                               edb::quote_literal(index.qualified) +
+                               L"::pg_catalog.regclass, true)";
+    Damage damage;
+    damage.index = index.name;
+    if (index.valid) {
+        try {
+            link.request(check, edb::RequestKind::Long);
+            ++found.checked;
+            return true;
+        } catch (const edb::EEDBError& e) {
+            if (link_lost(e)) throw;
+            if (e.ErrorCode() == edb::kErrorLock) {
+                found.locked = true;
+                return false;
+            }
+            if (e.state() == L"42P01") return true;  // dropped since it was listed
+            if (!is_damage(e)) throw;
+            damage.what = server_message(e);
+        }
+    } else {
+        damage.what = L"az index építése nem fejeződött be, nem használható";
+    }
+    ++found.checked;
+    // REINDEX builds the index anew beside the old one: when it fails the old one stays.
+    try {
+        link.request(L"REINDEX INDEX " + index.qualified, edb::RequestKind::Long);
+        try {
+            link.request(check, edb::RequestKind::Long);
+            damage.outcome = Damage::Outcome::Healed;
+        } catch (const edb::EEDBError& e) {
+            if (link_lost(e)) throw;
+            damage.outcome = Damage::Outcome::StillDamaged;
+            damage.after = server_message(e);
+        }
+    } catch (const edb::EEDBError& e) {
+        if (link_lost(e)) throw;
+        damage.outcome = Damage::Outcome::RebuildFailed;
+        damage.after = server_message(e);
+    }
+    found.damaged.push_back(std::move(damage));
+    return true;
+}
+
+// Runs on a lane: every index of the table checked, a damaged one rebuilt and checked again.
+// The whole table in one statement first; when that fails, index by index.
+void check_table(LaneLink& link, const std::wstring& table, TableFindings& found) {
+    std::vector<ServerIndex> indexes;
+    try {
+        indexes = table_indexes(link, table, true);
+    } catch (const edb::EEDBError& e) {
+        if (link_lost(e)) throw;
+        if (e.ErrorCode() == edb::kErrorLock) {
+            found.locked = true;
+            return;
+        }
+        if (!is_damage(e) && e.state() != L"42P01") throw;
+        for (const ServerIndex& index : table_indexes(link, table, false))
+            if (!check_index(link, index, found)) return;
+        return;
+    }
+    for (const ServerIndex& index : indexes) {
+        if (index.method == L"btree" && index.valid)
+            ++found.checked;
+        else if (!check_index(link, index, found))
+            return;
+    }
+}
+
+std::wstring line_start(const std::wstring& database, const std::wstring& table) {
+    return L"Teljes index ellenőrzés, " + database + L", " + table + L": ";
+}
+
+std::wstring damage_line(const std::wstring& database, const std::wstring& table,
+                         const Damage& damage) {
+    const std::wstring line = line_start(database, table) + L"a(z) \"" + damage.index +
+                              L"\" index hibás (" + damage.what + L"); ";
+    switch (damage.outcome) {
+        case Damage::Outcome::Healed:
+            return line + L"újraépítve, most hibátlan";
+        case Damage::Outcome::StillDamaged:
+            return line + L"újraépítve, de most is hibás (" + damage.after + L")";
+        case Damage::Outcome::RebuildFailed:
+            break;
+    }
+    return line + L"az újraépítés nem sikerült, a régi index maradt (" + damage.after + L")";
+}
+
+}  // namespace
+
+FullIndexCheck::FullIndexCheck(std::wstring database_name,
+                               std::function<void(const std::wstring&)> log)
+    : database_(std::move(database_name)), log_(std::move(log)) {}
+
+void FullIndexCheck::table_locked(const std::wstring& table) {
+    if (!locked_.insert(table).second) return;
+    ++counts_.locked;
+    if (log_)
+        log_(line_start(database_, table) +
+             L"a táblát más felhasználó zárolja, az indexei nem ellenőrizhetők");
+}
+
+TableFollowUp FullIndexCheck::follow_up(const std::wstring& table) {
+    auto found = std::make_shared<TableFindings>();
+    TableFollowUp then;
+    then.job = [found, table](LaneLink& link) { check_table(link, table, *found); };
+    then.done = [this, found, table] {
+        counts_.checked += found->checked;
+        for (const ServerIndex& index : found->skipped) {
+            ++counts_.skipped;
+            if (log_)
+                log_(line_start(database_, table) + L"a(z) \"" + index.name +
+                     L"\" index nem B-fa (" + index.method + L"), nem ellenőrizhető, kihagyva");
+        }
+        for (const Damage& damage : found->damaged) {
+            ++counts_.damaged;
+            if (damage.outcome == Damage::Outcome::Healed) ++counts_.healed;
+            if (log_) log_(damage_line(database_, table, damage));
+        }
+        if (found->locked) table_locked(table);
+    };
+    return then;
+}
+
+std::wstring FullIndexCheck::summary_line() const {
+    return L"Teljes index ellenőrzés kész, " + database_ + L": " +
+           std::to_wstring(counts_.checked) + L" index ellenőrizve, " +
+           std::to_wstring(counts_.damaged) + L" hibás, ebből " + std::to_wstring(counts_.healed) +
+           L" újraépítve és hibátlan; " + std::to_wstring(counts_.skipped) +
+           L" nem B-fa index kihagyva; " + std::to_wstring(counts_.locked) + L" zárolt tábla";
+}
+
+}  // namespace ledg::maintenance

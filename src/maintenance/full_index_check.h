@@ -1,0 +1,50 @@
+// The full index check: every index of a catalogue table read whole by the server's B-tree
+// check (amcheck's bt_index_check with the heap check: every key in order, every row reachable),
+// a failing index rebuilt (REINDEX) and checked again. A table's indexes are checked on the lane
+// that built them, right after the builds, while the quick check goes on with the next tables;
+// the findings are counted and logged on this thread.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "maintenance/index_check.h"
+
+namespace ledg::maintenance {
+
+struct FullCheckCounts {
+    std::size_t checked = 0;  // indexes read whole
+    std::size_t damaged = 0;  // of them found damaged
+    std::size_t healed = 0;   // of them sound after their rebuild
+    std::size_t skipped = 0;  // not B-tree indexes
+    std::size_t locked = 0;   // tables another user held locked
+};
+
+class FullIndexCheck {
+  public:
+    // log: one line for the update log per finding.
+    FullIndexCheck(std::wstring database_name, std::function<void(const std::wstring&)> log);
+
+    // The lane's part for a table: its indexes listed and checked, a damaged one rebuilt and
+    // checked again. A lock that outlasts the connection's lock time-out ends the table's part
+    // (the table is reported); an index that is not a B-tree is reported and passed over; a
+    // lost link and errors that say nothing about an index (rights, a missing amcheck) end the
+    // check.
+    TableFollowUp follow_up(const std::wstring& table);
+    // Another user kept the table locked while the quick check looked at it: reported once.
+    void table_locked(const std::wstring& table);
+
+    const FullCheckCounts& counts() const { return counts_; }
+    // The update log's last line of the check.
+    std::wstring summary_line() const;
+
+  private:
+    std::wstring database_;
+    std::function<void(const std::wstring&)> log_;
+    FullCheckCounts counts_;
+    std::set<std::wstring> locked_;
+};
+
+}  // namespace ledg::maintenance

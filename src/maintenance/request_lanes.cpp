@@ -1,0 +1,201 @@
+#include "maintenance/request_lanes.h"
+
+#include <chrono>
+#include <utility>
+
+#include "platform/edb/edb_error.h"
+
+namespace ledg::maintenance {
+
+bool link_lost(const std::exception& error) {
+    const auto* e = dynamic_cast<const edb::EEDBError*>(&error);
+    return e && (e->ErrorCode() == edb::kErrorConnection || e->ErrorCode() == edb::kErrorTimeout);
+}
+
+std::vector<edb::odbc::ResultSet> LaneLink::request(const std::wstring& sql,
+                                                    edb::RequestKind kind) {
+    RequestLanes::Lane& lane = lanes_.lanes_[lane_];
+    return lane.conn->request(sql, {lanes_.seconds_for(kind), [&lanes = lanes_, index = lane_] {
+                                        return lanes.ask_wait_once_more(index);
+                                    }});
+}
+
+bool LaneLink::usable() const {
+    const auto& conn = lanes_.lanes_[lane_].conn;
+    return conn && conn->usable();
+}
+
+RequestLanes::RequestLanes(const std::wstring& session_name, const std::wstring& database,
+                           std::size_t lanes)
+    : session_(edb::session_named(session_name)),
+      database_(database),
+      ordinary_seconds_(session_.RemoteTimeout()),
+      lanes_(lanes) {
+    for (std::size_t i = 0; i < lanes_.size(); ++i)
+        lanes_[i].thread = std::thread([this, i] { work(i); });
+}
+
+RequestLanes::~RequestLanes() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        // A lane waiting for the time-out answer gives its request up.
+        for (auto& lane : lanes_) lane.answered = true;
+    }
+    changed_.notify_all();
+    for (auto& lane : lanes_) lane.thread.join();
+    bool waited = false;
+    for (auto& lane : lanes_) {
+        waited = waited || lane.busy;
+        if (lane.conn && lane.conn->usable()) {
+            try {
+                session_.give_back_reader(database_, std::move(lane.conn));
+            } catch (const std::exception&) {
+                // The connection closes with the lane.
+            }
+        }
+    }
+    if (waited && session_.OnWait) session_.OnWait(session_, false);
+}
+
+unsigned RequestLanes::seconds_for(edb::RequestKind kind) const {
+    return kind == edb::RequestKind::Long ? edb::Session::kLongRequestSeconds : ordinary_seconds_;
+}
+
+void RequestLanes::work(std::size_t index) {
+    Lane& lane = lanes_[index];
+    LaneLink link(*this, index);
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return quit_ || (lane.job && !lane.finished); });
+            if (quit_ || !lane.job) return;
+            job = std::move(lane.job);
+            lane.job = nullptr;
+        }
+        std::exception_ptr error;
+        try {
+            job(link);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            lane.finished = true;
+            lane.error = error;
+        }
+        changed_.notify_all();
+    }
+}
+
+bool RequestLanes::ask_wait_once_more(std::size_t index) {
+    Lane& lane = lanes_[index];
+    std::unique_lock lock(mutex_);
+    if (quit_) return false;
+    lane.asking = true;
+    lane.answered = false;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return lane.answered; });
+    lane.asking = false;
+    return lane.wait_more && !quit_;
+}
+
+bool RequestLanes::pump(std::chrono::milliseconds wait) {
+    std::vector<std::size_t> ended, asking;
+    {
+        std::unique_lock lock(mutex_);
+        const auto ready = [&] {
+            for (const auto& lane : lanes_)
+                if (lane.busy && (lane.finished || (lane.asking && !lane.answered))) return true;
+            return false;
+        };
+        if (wait.count() > 0) changed_.wait_for(lock, wait, ready);
+        for (std::size_t i = 0; i < lanes_.size(); ++i) {
+            Lane& lane = lanes_[i];
+            if (!lane.busy) continue;
+            if (lane.finished) {
+                ended.push_back(i);
+                lane.finished = false;
+                lane.busy = false;
+                if (lane.error && !first_error_) first_error_ = lane.error;
+                lane.error = nullptr;
+            } else if (lane.asking && !lane.answered) {
+                asking.push_back(i);
+            }
+        }
+    }
+    for (std::size_t i : asking) {
+        // The session's own answer, as for a request of this thread.
+        bool stay = false;
+        if (session_.OnRemoteTimeout) session_.OnRemoteTimeout(session_, stay);
+        {
+            std::lock_guard lock(mutex_);
+            lanes_[i].wait_more = stay;
+            lanes_[i].answered = true;
+        }
+        changed_.notify_all();
+    }
+    for (std::size_t i : ended) {
+        Lane& lane = lanes_[i];
+        // A link that broke is not used again: the lane connects anew for its next job.
+        if (lane.conn && !lane.conn->usable()) lane.conn.reset();
+        Done done = std::move(lane.done);
+        lane.done = nullptr;
+        // What a job found is kept also when another job's error ends the work.
+        if (done) done();
+    }
+    if (first_error_) queued_.clear();
+    dispatch();
+    bool running = !queued_.empty();
+    for (const auto& lane : lanes_) running = running || lane.busy;
+    return running;
+}
+
+void RequestLanes::dispatch() {
+    for (std::size_t i = 0; i < lanes_.size() && !queued_.empty() && !first_error_; ++i) {
+        Lane& lane = lanes_[i];
+        if (lane.busy) continue;
+        if (!lane.conn || !lane.conn->usable()) {
+            try {
+                lane.conn = session_.take_reader(database_);
+            } catch (...) {
+                first_error_ = std::current_exception();
+                queued_.clear();
+                return;
+            }
+        }
+        auto [job, done] = std::move(queued_.front());
+        queued_.pop_front();
+        lane.busy = true;
+        lane.done = std::move(done);
+        {
+            std::lock_guard lock(mutex_);
+            lane.finished = false;
+            lane.job = std::move(job);
+        }
+        changed_.notify_all();
+    }
+}
+
+void RequestLanes::drain() {
+    bool waited = false;
+    while (pump(std::chrono::milliseconds(20))) {
+        waited = true;
+        if (session_.OnWait) session_.OnWait(session_, true);
+    }
+    if (waited && session_.OnWait) session_.OnWait(session_, false);
+    if (first_error_) std::rethrow_exception(first_error_);
+}
+
+void RequestLanes::submit(Job job, Done done) {
+    if (first_error_) drain();
+    queued_.emplace_back(std::move(job), std::move(done));
+    pump(std::chrono::milliseconds(0));
+}
+
+void RequestLanes::poll() { pump(std::chrono::milliseconds(0)); }
+
+void RequestLanes::wait_all() { drain(); }
+
+}  // namespace ledg::maintenance

@@ -1,0 +1,165 @@
+// The full index check ("Teljes index ellenőrzés") from the main window: damage in the middle
+// of an index that the quick check cannot see, a table another user keeps locked, an index the
+// B-tree check cannot read, and a server that stops in the middle of the parallel builds.
+#include <atomic>
+
+#include "index_check_fixture.h"
+
+namespace ledg::test {
+namespace {
+
+class FullIndexCheckTest : public IndexCheckTest {
+  protected:
+    // The test's database as a copy of another of the server's databases.
+    void copy_of(const std::wstring& source) {
+        admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
+        admin->run(L"postgres", L"CREATE DATABASE " + database + L" TEMPLATE " + source);
+    }
+
+    // The B-tree indexes of the database that fail the check with the heap check.
+    std::vector<std::wstring> failing_indexes() {
+        std::vector<std::wstring> failing;
+        const auto names = admin->run(
+            database,
+            L"SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname) FROM pg_index i "
+            L"JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_am am ON am.oid = c.relam "
+            L"JOIN pg_namespace n ON n.oid = c.relnamespace "
+            L"WHERE am.amname = 'btree' AND n.nspname = 'public' ORDER BY 1");
+        EXPECT_GT(names.rows.size(), 10u);
+        for (const auto& row : names.rows) {
+            const std::wstring name = row.at(0).value_or(L"");
+            try {
+                admin->run(database, L"SELECT bt_index_check(" + edb::quote_literal(name) +
+                                         L"::regclass, true)");
+            } catch (const edb::EEDBError&) {
+                failing.push_back(name);
+            }
+        }
+        return failing;
+    }
+
+    std::wstring value(const std::wstring& statement) {
+        return admin->run(database, statement).rows.at(0).at(0).value_or(L"");
+    }
+
+    std::vector<std::string> events_with(const std::string& part) const {
+        std::vector<std::string> found;
+        for (const auto& e : log_events())
+            if (contains(e, part)) found.push_back(e);
+        return found;
+    }
+};
+
+// Two keys of a leaf page in the middle of MN's index kod trade places (server.sh): the first
+// rows reached through it are right, so the quick check leaves it; the full check finds it,
+// rebuilds it and finds it sound, and no row is lost.
+TEST_F(FullIndexCheckTest, DamageInTheMiddleOfAnIndexIsFoundAndRebuilt) {
+    copy_of(L"ledgm_2015");
+    const std::wstring rows = value(L"SELECT count(*) FROM mn");
+    ASSERT_EQ(failing_indexes(), std::vector<std::wstring>{L"public.\"mn.kod\""});
+
+    run_check();
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(failing_indexes(), std::vector<std::wstring>{L"public.\"mn.kod\""});
+
+    run_full_check();
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+    EXPECT_TRUE(failing_indexes().empty());
+    EXPECT_EQ(value(L"SELECT count(*) FROM mn"), rows);
+    EXPECT_EQ(value(L"SELECT count(*) FROM (SELECT kod FROM mn ORDER BY kod) k"), rows);
+
+    const auto damaged = events_with("index hibás");
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_TRUE(contains(damaged[0], ", MN: a(z) \"mn.kod\" index hibás (")) << damaged[0];
+    EXPECT_TRUE(contains(damaged[0], "újraépítve, most hibátlan")) << damaged[0];
+    const auto summary = events_with("Teljes index ellenőrzés kész");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_TRUE(contains(summary[0], " 1 hibás, ebből 1 újraépítve")) << summary[0];
+}
+
+// Another user holds AFA locked throughout: it is reported once and the other tables are given
+// their indexes and checked; an index that the B-tree check cannot read is reported and left.
+TEST_F(FullIndexCheckTest, LockedTableIsReportedAndTheOthersAreChecked) {
+    sql(L"CREATE INDEX \"raktar.hashed\" ON raktar USING hash (kod)");
+    auto locker = make_session(L"Locker");
+    locker->run(database, L"BEGIN");
+    locker->run(database, L"LOCK TABLE afa IN ACCESS EXCLUSIVE MODE");
+
+    run_full_check();
+
+    locker->run(database, L"ROLLBACK");
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(window->caption(), L"Kész!");
+    const auto locked = events_with("zárolja");
+    ASSERT_EQ(locked.size(), 1u);
+    EXPECT_TRUE(contains(locked[0], ", AFA: a táblát más felhasználó zárolja")) << locked[0];
+    const auto skipped = events_with("index nem B-fa");
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_TRUE(contains(skipped[0], "RAKTAR: a(z) \"raktar.hashed\" index nem B-fa (hash)"))
+        << skipped[0];
+    EXPECT_TRUE(indexes(database, L"AFA").empty());
+    EXPECT_EQ(indexes(database, L"VTSZ").at(L"nev"), L"nev");  // the last table
+    const auto summary = events_with("Teljes index ellenőrzés kész");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_TRUE(contains(summary[0], " 0 hibás, ") && contains(summary[0], " 1 zárolt tábla"))
+        << summary[0];
+    // Every index of the other tables: their catalogue indexes and primary keys.
+    const std::size_t checked = std::stoul(summary[0].substr(summary[0].find(": ") + 2));
+    EXPECT_EQ(
+        checked,
+        std::stoul(win::to_utf8(value(L"SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = "
+                                      L"i.indexrelid JOIN pg_am am ON am.oid = c.relam WHERE "
+                                      L"am.amname = 'btree' AND i.indrelid <> 'afa'::regclass AND "
+                                      L"c.relnamespace = 'public'::regnamespace"))));
+}
+
+// The server ends every connection of the database while an index is being built again after
+// its DROP: the run ends with the error and the old index is still there.
+TEST_F(FullIndexCheckTest, ServerStoppingDuringTheParallelBuildsLosesNoIndex) {
+    sql(L"INSERT INTO termek (id, nev) SELECT i, 'TERMEK ' || (i::bigint * 7919 % 400000) "
+        L"FROM generate_series(1000, 400000) i");
+    program_sql(L"CREATE INDEX nev on TERMEK (kod) NO BACKUP FILES");
+    std::atomic<bool> cut_done{false};
+    std::thread cut([this, &cut_done] {
+        auto killer = make_session(L"Killer");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
+            const auto busy =
+                killer->run(L"postgres", L"SELECT count(*) FROM pg_stat_activity WHERE datname = " +
+                                             edb::quote_literal(database) +
+                                             L" AND state = 'active' AND query LIKE "
+                                             L"'%CREATE INDEX \"termek.nev\"%'");
+            if (busy.rows.at(0).at(0) != std::optional<std::wstring>(L"0")) {
+                killer->run(L"postgres",
+                            L"ALTER DATABASE " + database + L" ALLOW_CONNECTIONS false");
+                killer->run(L"postgres",
+                            L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                            L"WHERE datname = " +
+                                edb::quote_literal(database));
+                cut_done = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+
+    run_check();
+    cut.join();
+    admin->run(L"postgres", L"ALTER DATABASE " + database + L" ALLOW_CONNECTIONS true");
+    try {
+        sql(L"SELECT 1");  // this session's link to the database was ended with the others
+    } catch (const edb::EEDBError&) {
+    }
+
+    ASSERT_TRUE(cut_done);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(window->caption(), L"Kész!");
+    EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+    EXPECT_EQ(indexes(database, L"TERMEK").at(L"nev"), L"kod");
+}
+
+}  // namespace
+}  // namespace ledg::test
