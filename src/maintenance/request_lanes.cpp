@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/edb/edb_error.h"
+#include "platform/edb/server_watch.h"
 
 namespace ledg::maintenance {
 
@@ -15,9 +16,15 @@ bool link_lost(const std::exception& error) {
 std::vector<edb::odbc::ResultSet> LaneLink::request(const std::wstring& sql,
                                                     edb::RequestKind kind) {
     RequestLanes::Lane& lane = lanes_.lanes_[lane_];
-    return lane.conn->request(sql, {lanes_.seconds_for(kind), [&lanes = lanes_, index = lane_] {
-                                        return lanes.ask_wait_once_more(index);
-                                    }});
+    edb::odbc::Deadline deadline{lanes_.seconds_for(kind), [&lanes = lanes_, index = lane_] {
+                                     return lanes.ask_wait_once_more(index);
+                                 }};
+    // A build or a check may run for minutes: a server that stops answering meanwhile is found
+    // by the lane's own watch, as the session finds it for its own requests.
+    std::unique_ptr<edb::ServerWatch> watch;
+    if (kind == edb::RequestKind::Long) watch = lanes_.session_.watch_for(lane.watch_link);
+    if (watch) watch->watch(deadline);
+    return lane.conn->request(sql, deadline);
 }
 
 bool LaneLink::usable() const {

@@ -81,6 +81,7 @@ class RequestLanes {
     friend class LaneLink;
     struct Lane {
         std::unique_ptr<edb::odbc::Connection> conn;
+        std::unique_ptr<edb::odbc::Connection> watch_link;  // the server watch's, made when needed
         Job job;                   // under mutex_: set while the lane has work
         Done done;                 // this thread's only
         bool busy = false;         // this thread's only: a job was handed over and not collected

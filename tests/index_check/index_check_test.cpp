@@ -228,7 +228,9 @@ TEST_F(IndexCheckTest, ServerStoppedDuringAnIndexBuildEndsSoonAndLosesNoIndex) {
     EXPECT_TRUE(contains(errors[0], "HYT00") && contains(errors[0], "has not answered"))
         << errors[0];
     EXPECT_LT(waited, std::chrono::seconds(60));
-    EXPECT_EQ(window->caption(), L"RAKTAR");
+    // The builds run on a second connection while the walk goes on: the caption may show a later
+    // table, never the end.
+    EXPECT_NE(window->caption(), L"Kész!");
     EXPECT_EQ(window->cursor(), gui::Cursor::Default);
 
     // The server goes on; the link that was given up ends with the answer to its CREATE, and its

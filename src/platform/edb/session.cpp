@@ -311,6 +311,17 @@ std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const s
     return conn.request(sql, deadline);
 }
 
+std::unique_ptr<ServerWatch> Session::watch_for(std::unique_ptr<odbc::Connection>& watch_link) {
+    if (liveness_interval_ == 0 || liveness_limit_ == 0) return nullptr;
+    return std::make_unique<ServerWatch>(
+        watch_link,
+        [this](unsigned seconds) {
+            return connect(system_database_,
+                           login_timeout_ ? std::min(login_timeout_, seconds) : seconds, seconds);
+        },
+        liveness_interval_, liveness_limit_);
+}
+
 std::vector<odbc::ResultSet> Session::request(const std::wstring& database, const std::wstring& sql,
                                               RequestKind kind) {
     odbc::Connection& conn = connection(database);

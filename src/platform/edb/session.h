@@ -14,6 +14,8 @@
 
 namespace ledg::edb {
 
+class ServerWatch;
+
 enum class SessionType { Local, Remote };
 enum class CharacterSet { Ansi, Unicode };
 enum class RecordLockProtocol { Pessimistic, Optimistic };
@@ -137,6 +139,10 @@ class Session {
     // Sends statements as one request on a connection of this session.
     std::vector<odbc::ResultSet> request_on(odbc::Connection& conn, const std::wstring& sql,
                                             RequestKind kind);
+    // Watches the server for a long request that another thread sends on a connection of this
+    // session (see LivenessInterval): the watch's link is the caller's, one per thread. Nothing
+    // when the session watches no request. The session must be connected.
+    std::unique_ptr<ServerWatch> watch_for(std::unique_ptr<odbc::Connection>& watch_link);
 
   private:
     void check_closed() const;
