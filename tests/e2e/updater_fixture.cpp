@@ -104,11 +104,11 @@ bool SilentUpdate::shown(const RunResult& r, const std::wstring& text) {
     return false;
 }
 
-std::vector<std::wstring> SilentUpdate::log_of(const RunResult& r) {
+std::vector<std::wstring> SilentUpdate::log_of(const RunResult& r, const std::wstring& path) {
     std::vector<std::wstring> lines;
-    const std::wstring path = app::UpdateLog::default_path();
-    if (!file_exists(path)) return lines;
-    const std::wstring text = win::from_utf8(read_all(path));
+    const std::wstring file = path.empty() ? app::UpdateLog::default_path() : path;
+    if (!file_exists(file)) return lines;
+    const std::wstring text = win::from_utf8(read_all(file));
     const std::wstring tag = L"[" + std::to_wstring(r.process_id) + L"] ";
     std::size_t at = 0;
     while (at < text.size()) {

@@ -39,7 +39,8 @@ class SilentUpdate : public ::testing::Test {
 
     static bool shown(const RunResult& r, const std::wstring& text);
     // The update log's lines of one run, without their time and process.
-    static std::vector<std::wstring> log_of(const RunResult& r);
+    // The lines of one run in the log at path (the default log when empty).
+    static std::vector<std::wstring> log_of(const RunResult& r, const std::wstring& path = {});
     static bool has(const std::vector<std::wstring>& lines, const std::wstring& part);
     static std::string all(const std::vector<std::wstring>& lines);
 

@@ -63,32 +63,6 @@ class Verify : public SilentUpdate {
         return s;
     }
 
-    std::vector<std::wstring> log_of(const RunResult& r, const std::wstring& path = {}) const {
-        std::vector<std::wstring> lines;
-        const std::wstring file = path.empty() ? log_path : path;
-        if (!file_exists(file)) return lines;
-        const std::wstring text = win::from_utf8(read_all(file));
-        const std::wstring tag = L"[" + std::to_wstring(r.process_id) + L"] ";
-        std::size_t at = 0;
-        while (at < text.size()) {
-            const auto end = text.find(L"\r\n", at);
-            const std::wstring line = text.substr(at, end - at);
-            if (const auto t = line.find(tag); t != std::wstring::npos)
-                lines.push_back(line.substr(t + tag.size()));
-            at = end == std::wstring::npos ? text.size() : end + 2;
-        }
-        return lines;
-    }
-    static bool has(const std::vector<std::wstring>& lines, const std::wstring& part) {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& l) { return l.find(part) != std::wstring::npos; });
-    }
-    static std::string all(const std::vector<std::wstring>& lines) {
-        std::wstring text;
-        for (const auto& l : lines) text += l + L"\n";
-        return win::to_utf8(text);
-    }
-
     std::wstring log_path;
 };
 
