@@ -70,9 +70,7 @@ void replace_program_files(const std::wstring& target, SwapLog& events) {
 // Leftovers of older versions: their removal never stops the update.
 void remove_leftover(const std::wstring& path, Progress& progress, SwapLog& events) {
     try {
-        if (win::retry_while_held([&] { return win::result_of(win::delete_file(path)); }, path,
-                                  &events) == ERROR_SUCCESS)
-            progress.log(L"törölve: " + path);
+        if (remove_file(path, &events)) progress.log(L"törölve: " + path);
     } catch (...) {
         // Whatever is left stays.
     }
@@ -204,11 +202,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     empty_temp_folder(s.program_dir, progress, &events);
     // A side copy or temporary file that a hold kept is tried once more; what is still held
     // goes at the next start.
-    if (events.leftovers()) {
-        std::vector<std::wstring> names;
-        for (const auto& f : kProgramFiles) names.emplace_back(f.target);
-        recover_folder(target, names, &events);
-    }
+    if (events.leftovers()) recover_folder(target, program_file_names(), &events);
     // The share missed matters more than a package: the workstations keep the old program.
     if (!unreached.empty()) return Outcome::LocalOnly;
     return packages ? Outcome::Completed : Outcome::NoPackages;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "update/file_swap.h"
 
@@ -24,6 +25,9 @@ inline constexpr ProgramFile kProgramFiles[] = {
     {L"ini.txt", L"INITXT"},      {L"ini_data.txt", L"INIDATATXT"}, {L"ledgprg.exe", L"LEDGPRG"},
     {L"ledgprg.chm", L"LEDGCHM"}, {L"uzem.chm", L"UZEMCHM"},
 };
+
+// The names of kProgramFiles, in their order.
+std::vector<std::wstring> program_file_names();
 
 // Finishes or undoes an update of the program files in folder (ending in a backslash) that a
 // kill or a power loss cut off, so that the folder holds one version of the program. Nothing

@@ -43,15 +43,7 @@ std::wstring this_folder() {
     return text.substr(0, text.find_last_of(L'\\'));
 }
 
-Holder::Holder(const std::wstring& held) : Holder(this_folder() + L"\\payload_holder.exe", held) {}
-
-Holder::Holder(const std::wstring& exe, const std::wstring& held) {
-    static int serial = 0;
-    std::wstring tag = std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
-    ready_.reset(::CreateEventW(nullptr, TRUE, FALSE, (L"ledg_ready_" + tag).c_str()));
-    quit_.reset(::CreateEventW(nullptr, TRUE, FALSE, (L"ledg_quit_" + tag).c_str()));
-    std::wstring command = L"\"" + exe + L"\" \"" + (held.empty() ? L"-" : held) +
-                           L"\" ledg_ready_" + tag + L" ledg_quit_" + tag;
+win::UniqueKernelHandle start_helper(const std::wstring& exe, std::wstring command, HANDLE ready) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -59,10 +51,24 @@ Holder::Holder(const std::wstring& exe, const std::wstring& held) {
                           &startup, &info))
         win::throw_last_error(L"CreateProcess " + exe);
     ::CloseHandle(info.hThread);
-    process_.reset(info.hProcess);
-    HANDLE waits[] = {ready_.get(), process_.get()};
+    win::UniqueKernelHandle process(info.hProcess);
+    HANDLE waits[] = {ready, process.get()};
     if (::WaitForMultipleObjects(2, waits, FALSE, 30000) != WAIT_OBJECT_0)
         throw std::runtime_error("the helper process did not get ready");
+    return process;
+}
+
+Holder::Holder(const std::wstring& held) : Holder(this_folder() + L"\\payload_holder.exe", held) {}
+
+Holder::Holder(const std::wstring& exe, const std::wstring& held) {
+    static int serial = 0;
+    std::wstring tag = std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
+    ready_.reset(::CreateEventW(nullptr, TRUE, FALSE, (L"ledg_ready_" + tag).c_str()));
+    quit_.reset(::CreateEventW(nullptr, TRUE, FALSE, (L"ledg_quit_" + tag).c_str()));
+    process_ = start_helper(exe,
+                            L"\"" + exe + L"\" \"" + (held.empty() ? L"-" : held) +
+                                L"\" ledg_ready_" + tag + L" ledg_quit_" + tag,
+                            ready_.get());
 }
 
 Holder::~Holder() {

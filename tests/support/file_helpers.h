@@ -16,6 +16,10 @@ std::vector<std::wstring> folder_entries(const std::wstring& folder);
 // The folder of the running test program (where the helper programs are built).
 std::wstring this_folder();
 
+// Starts a helper program (command: its whole command line) and waits until it sets ready;
+// raises when it cannot start or ends first. The process handle.
+win::UniqueKernelHandle start_helper(const std::wstring& exe, std::wstring command, HANDLE ready);
+
 // The helper process payload_holder.exe: run from exe (it stands for the program when exe sits
 // in the target folder) and, unless held is empty, holding that file open without sharing. It
 // ends with the object.

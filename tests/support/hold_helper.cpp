@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <stdexcept>
-
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 
@@ -42,18 +40,7 @@ HoldHelper::HoldHelper(const std::wstring& arguments) {
     args.replace(args.find(L"%READY%"), 7, ready);
     args.replace(args.find(L"%QUIT%"), 6, quit);
     const std::wstring exe = this_folder() + L"\\hold_helper.exe";
-    std::wstring command = quoted(exe) + L" " + args;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &info))
-        win::throw_last_error(L"CreateProcess " + exe);
-    ::CloseHandle(info.hThread);
-    process_.reset(info.hProcess);
-    HANDLE waits[] = {ready_.get(), process_.get()};
-    if (::WaitForMultipleObjects(2, waits, FALSE, 30000) != WAIT_OBJECT_0)
-        throw std::runtime_error("the hold helper did not get ready");
+    process_ = start_helper(exe, quoted(exe) + L" " + args, ready_.get());
 }
 
 void HoldHelper::stop() {
