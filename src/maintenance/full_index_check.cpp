@@ -195,6 +195,7 @@ TableFollowUp FullIndexCheck::follow_up(const std::wstring& table) {
     auto found = std::make_shared<TableFindings>();
     TableFollowUp then;
     then.job = [found, table](LaneLink& link) { check_table(link, table, *found); };
+    then.reads_every_index = true;
     then.done = [this, found, table] {
         counts_.checked += found->checked;
         for (const ServerIndex& index : found->skipped) {

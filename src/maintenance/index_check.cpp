@@ -29,12 +29,14 @@ bool select_boolean(const std::wstring& session_name, const std::wstring& databa
 // looked at, and whether the table has rows is looked for in the table itself (one row read,
 // not all of them counted). Any other error here only means that the table is not judged now (it
 // counts as healthy); a link that broke or went silent ends the run, as it would at the next
-// statement.
+// statement. A healthy table stays open: its index definitions are what the comparison reads
+// next. One that needs the database's check is closed for it.
 bool quick_health_check(TLgEDBTable& table) {
     bool needs_verify = false;
     try {
         table.Open();
         needs_verify = !table.IndexesReachingNoRow().empty();
+        if (!needs_verify) return false;
     } catch (const edb::EEDBError& e) {
         if (link_lost(e)) throw;
     } catch (const std::exception&) {
@@ -162,7 +164,10 @@ void check_table_indexes(const std::wstring& session_name, const std::wstring& d
     table->SetTableName(table_name);
     win::ScopeExit close([&table] { table->Close(); });
 
-    if (quick_health_check(*table) && verify_table(session_name, database_name, table_name, false))
+    // The full check reads every index whole after the builds: the first-row probe would ask
+    // a part of the same question.
+    if (!follow_up.reads_every_index && quick_health_check(*table) &&
+        verify_table(session_name, database_name, table_name, false))
         repair_table(session_name, database_name, table_name);
 
     // The builds wait until the table has been looked at whole: they change its indexes, and a

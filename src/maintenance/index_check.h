@@ -36,6 +36,9 @@ void run_index_builds(LaneLink& link, const std::vector<IndexBuild>& builds);
 struct TableFollowUp {
     RequestLanes::Job job;
     RequestLanes::Done done;
+    // The job reads every index of the table whole (and rebuilds a damaged one): the quick
+    // probe of each index's first row is left out.
+    bool reads_every_index = false;
 };
 
 // Checks one catalogue table (index_spec in the catalogue's notation); a table the database

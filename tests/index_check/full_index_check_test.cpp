@@ -80,6 +80,33 @@ TEST_F(FullIndexCheckTest, DamageInTheMiddleOfAnIndexIsFoundAndRebuilt) {
     EXPECT_TRUE(contains(summary[0], " 1 hibás, ebből 1 újraépítve")) << summary[0];
 }
 
+// RAKTAR's index kod reaches no row although the table has rows (its file is that of an empty
+// table, server.sh). The full check leaves out the quick check's first-row probe and with it the
+// database's table check and repair: reading the index whole finds it, and it alone is rebuilt.
+TEST_F(FullIndexCheckTest, IndexReachingNoRowIsFoundByReadingItWhole) {
+    copy_of(L"ledgf_2015");
+    ASSERT_EQ(failing_indexes(), std::vector<std::wstring>{L"public.\"raktar.kod\""});
+    const auto mark = log_mark();
+
+    run_full_check();
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_TRUE(failing_indexes().empty());
+    for (const auto& statement : logged_since(mark))
+        EXPECT_FALSE(contains(lower_utf8(statement), "table(")) << statement;
+    const auto damaged = events_with("index hibás");
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_TRUE(contains(damaged[0], ", RAKTAR: a(z) \"raktar.kod\" index hibás (")) << damaged[0];
+    EXPECT_TRUE(contains(damaged[0], "újraépítve, most hibátlan")) << damaged[0];
+    // Through the rebuilt index every row is reached again.
+    admin->run(database, L"SET enable_seqscan = off");
+    admin->run(database, L"SET enable_bitmapscan = off");
+    const std::wstring through_index =
+        value(L"SELECT count(*) FROM (SELECT id FROM raktar ORDER BY kod) r");
+    admin->run(database, L"RESET enable_seqscan; RESET enable_bitmapscan");
+    EXPECT_EQ(through_index, L"300");
+}
+
 // Another user holds AFA locked throughout: it is reported once and the other tables are given
 // their indexes and checked; an index that the B-tree check cannot read is reported and left.
 TEST_F(FullIndexCheckTest, LockedTableIsReportedAndTheOthersAreChecked) {

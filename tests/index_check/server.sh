@@ -7,9 +7,10 @@
 #                                test program reads (LEDG_INDEX_CHECK_SERVER names it)
 #   server.sh stop STATE_FILE    stops the server and removes its folder and STATE_FILE
 # The databases: a pristine sample database data1999 built by tools/make_demo_db.py, copied by
-# each test, and ledgd_2015 and ledgl_2015, copies in which the file of one RAKTAR index (the
-# primary key, its first index; kod, a later one) was replaced by the file of the same index
-# built on an empty copy of the table (what a crash in the middle of a write leaves).
+# each test, and ledgd_2015 and ledgl_2015 (and ledgf_2015, a copy of ledgl_2015), copies in
+# which the file of one RAKTAR index (the primary key, its first index; kod, a later one) was
+# replaced by the file of the same index built on an empty copy of the table (what a crash in
+# the middle of a write leaves); ledgm_2015 with damage in the middle of an index.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 command=$1
@@ -93,6 +94,9 @@ ledg_pg_as_postgres "$LEDG_PG_BIN/pg_ctl" -D "$LEDG_PG_DIR/data" -l "$LEDG_PG_DI
   start >/dev/null
 chmod 755 "$LEDG_PG_DIR"
 chmod 644 "$LEDG_PG_DIR/server.log"
+# ledgf_2015: the damage of ledgl_2015 for the full check alone (the quick check's cases repair
+# ledgl_2015 itself).
+ledg_pg_psql -d postgres -c "CREATE DATABASE ledgf_2015 TEMPLATE ledgl_2015"
 
 ledg_pg_save "$state"
 started=1
