@@ -11,7 +11,7 @@
 #   4. TERMEK with LEDG_BENCH_BIG rows (default 1 000 000), the other tables with 100, every index
 #      right: the run's extra time against the same run with a 100-row TERMEK, compared with
 #      SELECT count(*) of the big table, and the program's peak memory in both runs; the full
-#      check's peak memory on both.
+#      check against pg_amcheck on that database (in turns), and its peak memory on both.
 #   bench/index_check.sh BUILD_DIR     (e.g. build/x86_64; scripts/build.sh first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,6 +44,14 @@ check() {  # year [full] [env...]: one run of the check; prints its time, peak m
 field() { echo "$2" | awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
 seconds() { echo "$1" | awk '{print $1}'; }
 
+amcheck_seconds() {  # database: one pg_amcheck run over the B-tree indexes of public, its time
+  local start end
+  start=$(date +%s.%N)
+  ledg_pg_as_postgres "$LEDG_PG_BIN/pg_amcheck" -h "$LEDG_PG_DIR" -p "$LEDG_PG_PORT" -U postgres \
+    --jobs=2 --heapallindexed --index='public.*' "$1"
+  end=$(date +%s.%N)
+  awk "BEGIN { printf \"%.2f\", $end - $start }"
+}
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 fresh() {  # database template: a new copy
   ledg_pg_psql -d postgres -c "DROP DATABASE IF EXISTS $1" -c "CREATE DATABASE $1 TEMPLATE $2"
@@ -94,11 +102,7 @@ for _ in $(seq "$runs"); do
   out=$(check 2015 full LEDG_UPDATE_LOG="Z:$(echo "$ulog" | tr / '\\')")
   full_runs="$full_runs $(seconds "$out")"
   full_peak=$(field peak_kib "$out")
-  start=$(date +%s.%N)
-  ledg_pg_as_postgres "$LEDG_PG_BIN/pg_amcheck" -h "$LEDG_PG_DIR" -p "$LEDG_PG_PORT" -U postgres \
-    --jobs=2 --heapallindexed --index='public.*' data2015
-  end=$(date +%s.%N)
-  amcheck_runs="$amcheck_runs $(awk "BEGIN { printf \"%.2f\", $end - $start }")"
+  amcheck_runs="$amcheck_runs $(amcheck_seconds data2015)"
 done
 full_s=$(echo $full_runs | tr ' ' '\n' | median)
 amcheck_s=$(echo $amcheck_runs | tr ' ' '\n' | median)
@@ -147,7 +151,16 @@ END \$\$;" -c "VACUUM ANALYZE termek"
 check 2013 >/dev/null  # a warm cache for both
 timed_2013
 large_s=$t_s large_runs=$t_runs large_peak=$t_peak large_termek=$t_termek_ms
-big_full_peak=$(field peak_kib "$(check 2013 full)")
+# The full check where one table holds most of the data, against pg_amcheck on the same indexes.
+big_full_runs="" big_amcheck_runs=""
+for _ in $(seq "$runs"); do
+  out=$(check 2013 full)
+  big_full_runs="$big_full_runs $(seconds "$out")"
+  big_full_peak=$(field peak_kib "$out")
+  big_amcheck_runs="$big_amcheck_runs $(amcheck_seconds data2013)"
+done
+big_full_s=$(echo $big_full_runs | tr ' ' '\n' | median)
+big_amcheck_s=$(echo $big_amcheck_runs | tr ' ' '\n' | median)
 count_ms=$(for _ in $(seq "$runs"); do
   ledg_pg_psql -d data2013 -c '\timing on' -c 'SELECT count(*) FROM termek' |
     sed -n 's/^Time: \([0-9.]*\) ms.*/\1/p'
@@ -162,6 +175,8 @@ echo "  extra time for the big table: $extra s of the whole run" \
      "(ratio $(awk "BEGIN { printf \"%.2f\", $extra * 1000 / $count_ms }")); on the server" \
      "$(awk "BEGIN { printf \"%.1f\", $large_termek - $small_termek }") ms" \
      "(ratio $(awk "BEGIN { printf \"%.2f\", ($large_termek - $small_termek) / $count_ms }"))"
+echo "  the full check: $big_full_s s (runs:$big_full_runs); pg_amcheck: $big_amcheck_s s" \
+     "(runs:$big_amcheck_runs) ratio $(awk "BEGIN { printf \"%.2f\", $big_full_s / $big_amcheck_s }")"
 echo "  peak memory grows by $(((large_peak - small_peak) / 1024)) MiB; the full check's peak" \
      "$((big_full_peak / 1024)) MiB (10 000-row tables: $((full_peak / 1024)) MiB)"
 rm -f "$mem"

@@ -79,7 +79,7 @@ void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstr
     try {
         maintenance::check_table_indexes(
             install::settings().session_name, index_check_database, table, notation, lanes,
-            full_check ? full_check->follow_up(table) : maintenance::TableFollowUp{});
+            full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
     } catch (const edb::EEDBError& e) {
         // The full check reports a table that another user keeps locked and goes on; an error of
         // a lane ends it.

@@ -1,6 +1,8 @@
 #include "maintenance/full_index_check.h"
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,13 +30,25 @@ struct Damage {
     std::wstring after;  // for a rebuild that failed or did not heal: why
 };
 
-// What the lane found in one table; read on this thread once the lane's job has ended.
+}  // namespace
+
+// What a lane found in one table (or in one index of a big table); read on this thread once
+// the lane's job has ended.
 struct TableFindings {
     bool locked = false;
     std::size_t checked = 0;
     std::vector<Damage> damaged;
     std::vector<ServerIndex> skipped;
+    // B-tree indexes of a big table, left for jobs of their own.
+    std::vector<ServerIndex> separate;
 };
+
+namespace {
+
+// A table whose indexes together are larger than this (bytes) is not read in one statement:
+// each of its B-tree indexes is a job of its own, so that the lanes share a big table (a shop's
+// product or movement table) instead of one lane reading all of it while the other waits.
+constexpr long long kSeparateBytes = 4LL * 1024 * 1024;
 
 std::wstring server_message(const edb::EEDBError& e) {
     return e.records().empty() ? e.text() : e.records().front().message;
@@ -46,25 +60,37 @@ bool is_damage(const edb::EEDBError& e) {
     return e.state().compare(0, 2, L"XX") == 0 || e.state() == L"58P01";
 }
 
+bool is_true(const std::optional<std::wstring>& value) {
+    return value && (*value == L"1" || *value == L"t" || *value == L"true");
+}
+
 // The table's indexes. With check_all, every B-tree index that is ready is also read whole in
-// the same statement: a sound table costs one request, and the first index that fails (damaged
-// or locked) fails the statement.
-std::vector<ServerIndex> table_indexes(LaneLink& link, const std::wstring& table, bool check_all) {
+// the same statement, unless the table's indexes are too big to be read by one lane: a sound
+// table costs one request, and the first index that fails (damaged or locked) fails the
+// statement. read tells which indexes the statement read.
+std::vector<ServerIndex> table_indexes(LaneLink& link, const std::wstring& table, bool check_all,
+                                       std::vector<bool>* read = nullptr) {
     // The table as the program's statements reach it: unquoted, folded to lower case.
+    const std::wstring rel = L"pg_catalog.to_regclass(" +
+                             edb::quote_literal(edb::quote_identifier(text::ascii_lower(table))) +
+                             L")";
     const auto results = link.request(
         L"SELECT n.nspname, c.relname, am.amname, i.indisvalid AND i.indisready" +
-            std::wstring(check_all ? L", CASE WHEN am.amname = 'btree' AND i.indisvalid AND "
-                                     L"i.indisready THEN (SELECT true FROM "
-                                     L"public.bt_index_check(c.oid::pg_catalog.regclass, true)) "
-                                     L"END"
-                                   : L"") +
+            std::wstring(
+                check_all
+                    ? L", CASE WHEN am.amname = 'btree' AND i.indisvalid AND i.indisready AND "
+                      L"(SELECT sum(pg_catalog.pg_relation_size(x.indexrelid)) FROM "
+                      L"pg_catalog.pg_index x WHERE x.indrelid = " +
+                          rel + L") <= " + std::to_wstring(kSeparateBytes) +
+                          L" THEN (SELECT true FROM "
+                          L"public.bt_index_check(c.oid::pg_catalog.regclass, true)) END"
+                    : L"") +
             L" FROM pg_catalog.pg_index i "
             L"JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
             L"JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
             L"JOIN pg_catalog.pg_am am ON am.oid = c.relam "
-            L"WHERE i.indrelid = pg_catalog.to_regclass(" +
-            edb::quote_literal(edb::quote_identifier(text::ascii_lower(table))) +
-            L") ORDER BY c.oid",
+            L"WHERE i.indrelid = " +
+            rel + L" ORDER BY c.oid",
         edb::RequestKind::Long);
     std::vector<ServerIndex> indexes;
     for (const auto& result : results) {
@@ -74,8 +100,8 @@ std::vector<ServerIndex> table_indexes(LaneLink& link, const std::wstring& table
             index.qualified = edb::quote_identifier(row.at(0).value_or(L"")) + L"." +
                               edb::quote_identifier(index.name);
             index.method = row.at(2).value_or(L"");
-            const std::wstring valid = row.at(3).value_or(L"");
-            index.valid = valid == L"1" || valid == L"t" || valid == L"true";
+            index.valid = is_true(row.at(3));
+            if (read) read->push_back(check_all && is_true(row.at(4)));
             indexes.push_back(std::move(index));
         }
     }
@@ -134,11 +160,13 @@ bool check_index(LaneLink& link, const ServerIndex& index, TableFindings& found)
 }
 
 // Runs on a lane: every index of the table checked, a damaged one rebuilt and checked again.
-// The whole table in one statement first; when that fails, index by index.
+// The whole table in one statement first; when that fails, index by index. The B-tree indexes
+// of a big table are only listed (found.separate).
 void check_table(LaneLink& link, const std::wstring& table, TableFindings& found) {
     std::vector<ServerIndex> indexes;
+    std::vector<bool> read;
     try {
-        indexes = table_indexes(link, table, true);
+        indexes = table_indexes(link, table, true, &read);
     } catch (const edb::EEDBError& e) {
         if (link_lost(e)) throw;
         if (e.ErrorCode() == edb::kErrorLock) {
@@ -150,9 +178,12 @@ void check_table(LaneLink& link, const std::wstring& table, TableFindings& found
             if (!check_index(link, index, found)) return;
         return;
     }
-    for (const ServerIndex& index : indexes) {
-        if (index.method == L"btree" && index.valid)
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const ServerIndex& index = indexes[i];
+        if (read[i])
             ++found.checked;
+        else if (index.method == L"btree" && index.valid)
+            found.separate.push_back(index);
         else if (!check_index(link, index, found))
             return;
     }
@@ -191,25 +222,42 @@ void FullIndexCheck::table_locked(const std::wstring& table) {
              L"a táblát más felhasználó zárolja, az indexei nem ellenőrizhetők");
 }
 
-TableFollowUp FullIndexCheck::follow_up(const std::wstring& table) {
+void FullIndexCheck::report(const std::wstring& table, const TableFindings& found) {
+    counts_.checked += found.checked;
+    for (const ServerIndex& index : found.skipped) {
+        ++counts_.skipped;
+        if (log_)
+            log_(line_start(database_, table) + L"a(z) \"" + index.name + L"\" index nem B-fa (" +
+                 index.method + L"), nem ellenőrizhető, kihagyva");
+    }
+    for (const Damage& damage : found.damaged) {
+        ++counts_.damaged;
+        if (damage.outcome == Damage::Outcome::Healed) ++counts_.healed;
+        if (log_) log_(damage_line(database_, table, damage));
+    }
+    if (found.locked) table_locked(table);
+}
+
+TableFollowUp FullIndexCheck::follow_up(const std::wstring& table, RequestLanes& lanes) {
     auto found = std::make_shared<TableFindings>();
     TableFollowUp then;
     then.job = [found, table](LaneLink& link) { check_table(link, table, *found); };
     then.reads_every_index = true;
-    then.done = [this, found, table] {
-        counts_.checked += found->checked;
-        for (const ServerIndex& index : found->skipped) {
-            ++counts_.skipped;
-            if (log_)
-                log_(line_start(database_, table) + L"a(z) \"" + index.name +
-                     L"\" index nem B-fa (" + index.method + L"), nem ellenőrizhető, kihagyva");
+    then.done = [this, &lanes, found, table] {
+        report(table, *found);
+        if (found->locked) return;
+        // Each index of a big table on the first lane free; once one finds the table locked,
+        // the others of it are not tried.
+        auto locked = std::make_shared<std::atomic<bool>>(false);
+        for (const ServerIndex& index : found->separate) {
+            auto part = std::make_shared<TableFindings>();
+            lanes.queue(
+                [index, part, locked](LaneLink& link) {
+                    if (*locked) return;
+                    if (!check_index(link, index, *part)) *locked = true;
+                },
+                [this, part, table] { report(table, *part); });
         }
-        for (const Damage& damage : found->damaged) {
-            ++counts_.damaged;
-            if (damage.outcome == Damage::Outcome::Healed) ++counts_.healed;
-            if (log_) log_(damage_line(database_, table, damage));
-        }
-        if (found->locked) table_locked(table);
     };
     return then;
 }

@@ -14,6 +14,9 @@
 
 namespace ledg::maintenance {
 
+// What a lane found in a table (defined where the check runs).
+struct TableFindings;
+
 struct FullCheckCounts {
     std::size_t checked = 0;  // indexes read whole
     std::size_t damaged = 0;  // of them found damaged
@@ -28,11 +31,11 @@ class FullIndexCheck {
     FullIndexCheck(std::wstring database_name, std::function<void(const std::wstring&)> log);
 
     // The lane's part for a table: its indexes listed and checked, a damaged one rebuilt and
-    // checked again. A lock that outlasts the connection's lock time-out ends the table's part
-    // (the table is reported); an index that is not a B-tree is reported and passed over; a
-    // lost link and errors that say nothing about an index (rights, a missing amcheck) end the
-    // check.
-    TableFollowUp follow_up(const std::wstring& table);
+    // checked again; the indexes of a big table are handed to the lanes one by one. A lock that
+    // outlasts the connection's lock time-out ends the table's part (the table is reported); an
+    // index that is not a B-tree is reported and passed over; a lost link and errors that say
+    // nothing about an index (rights, a missing amcheck) end the check.
+    TableFollowUp follow_up(const std::wstring& table, RequestLanes& lanes);
     // Another user kept the table locked while the quick check looked at it: reported once.
     void table_locked(const std::wstring& table);
 
@@ -41,6 +44,9 @@ class FullIndexCheck {
     std::wstring summary_line() const;
 
   private:
+    // Counts and logs what a lane found in the table.
+    void report(const std::wstring& table, const TableFindings& found);
+
     std::wstring database_;
     std::function<void(const std::wstring&)> log_;
     FullCheckCounts counts_;

@@ -201,6 +201,10 @@ void RequestLanes::submit(Job job, Done done) {
     pump(std::chrono::milliseconds(0));
 }
 
+void RequestLanes::queue(Job job, Done done) {
+    queued_.emplace_back(std::move(job), std::move(done));
+}
+
 void RequestLanes::poll() { pump(std::chrono::milliseconds(0)); }
 
 void RequestLanes::wait_all() { drain(); }

@@ -70,6 +70,9 @@ class RequestLanes {
     // job starts: the error is raised here or by wait_all once the other running jobs have
     // ended.
     void submit(Job job, Done done = {});
+    // Queues the job behind the others without handing out work: for a done that adds work,
+    // which is handed out once the dones of the round have run.
+    void queue(Job job, Done done = {});
     // Hands queued jobs to lanes that became free and runs the done of ended ones; no wait.
     void poll();
     // Waits (windows live) until every job has ended; raises the first error of a job.

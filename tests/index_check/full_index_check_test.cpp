@@ -52,11 +52,15 @@ class FullIndexCheckTest : public IndexCheckTest {
 
 // Two keys of a leaf page in the middle of MN's index kod trade places (server.sh): the first
 // rows reached through it are right, so the quick check leaves it; the full check finds it,
-// rebuilds it and finds it sound, and no row is lost.
+// rebuilds it and finds it sound, and no row is lost. MN's indexes are more than one statement
+// reads: each is a job of its own.
 TEST_F(FullIndexCheckTest, DamageInTheMiddleOfAnIndexIsFoundAndRebuilt) {
     copy_of(L"ledgm_2015");
     const std::wstring rows = value(L"SELECT count(*) FROM mn");
     ASSERT_EQ(failing_indexes(), std::vector<std::wstring>{L"public.\"mn.kod\""});
+    ASSERT_GT(std::stoll(win::to_utf8(value(L"SELECT sum(pg_relation_size(indexrelid)) FROM "
+                                            L"pg_index WHERE indrelid = 'mn'::regclass"))),
+              4LL << 20);
 
     run_check();
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);

@@ -44,11 +44,12 @@ ledg_pg_psql -d postgres -c "CREATE DATABASE ledgl_2015 TEMPLATE data1999"
 ledg_pg_psql -d ledgl_2015 -c 'CREATE INDEX "raktar.kod" ON raktar (kod)' \
   -c "CREATE TABLE raktar_empty (LIKE raktar INCLUDING ALL)"
 # ledgm_2015: damage in the middle of an index, as a torn page or a changed collation leaves
-# it: MN with 60 000 rows more and its catalogue index kod (a few hundred pages), two keys of a
-# leaf page in the middle of the index swapped. The first rows reached through it are right.
+# it: MN with 120 000 rows more and its catalogue index kod (several hundred pages; with the
+# primary key more than the full check reads in one statement), two keys of a leaf page in the
+# middle of the index swapped. The first rows reached through it are right.
 ledg_pg_psql -d postgres -c "CREATE DATABASE ledgm_2015 TEMPLATE data1999"
 ledg_pg_psql -d ledgm_2015 \
-  -c "INSERT INTO mn (id, kod) SELECT i, lpad(i::text, 8, '0') FROM generate_series(1000, 60999) i" \
+  -c "INSERT INTO mn (id, kod) SELECT i, lpad(i::text, 8, '0') FROM generate_series(1000, 120999) i" \
   -c 'CREATE INDEX "mn.kod" ON mn (kod)'
 middle_file=$(ledg_pg_psql -d ledgm_2015 -At -c "SELECT pg_relation_filepath('\"mn.kod\"')")
 # The index file of a table and of its empty copy: "file of the full table" "file of the copy".
