@@ -52,6 +52,22 @@ amcheck_seconds() {  # database: one pg_amcheck run over the B-tree indexes of p
   end=$(date +%s.%N)
   awk "BEGIN { printf \"%.2f\", $end - $start }"
 }
+# The full check on data$year and pg_amcheck on the same database in turns, $runs times: the
+# medians in $f_s and $a_s, the runs in $f_runs and $a_runs, the last check's peak memory (KiB)
+# in $f_peak.
+full_against_amcheck() {  # year [env...]
+  local year=$1 out
+  shift
+  f_runs="" a_runs=""
+  for _ in $(seq "$runs"); do
+    out=$(check "$year" full "$@")
+    f_runs="$f_runs $(seconds "$out")"
+    f_peak=$(field peak_kib "$out")
+    a_runs="$a_runs $(amcheck_seconds "data$year")"
+  done
+  f_s=$(echo $f_runs | tr ' ' '\n' | median)
+  a_s=$(echo $a_runs | tr ' ' '\n' | median)
+}
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 fresh() {  # database template: a new copy
   ledg_pg_psql -d postgres -c "DROP DATABASE IF EXISTS $1" -c "CREATE DATABASE $1 TEMPLATE $2"
@@ -96,19 +112,12 @@ echo "  check: $(echo $right | tr ' ' '\n' | median) s (runs:$right); requests: 
 
 echo "== the full check on the same database, against pg_amcheck --jobs=2 --heapallindexed (in turns)"
 ulog="$LEDG_PG_DIR/update.log"
-full_runs="" amcheck_runs=""
-for _ in $(seq "$runs"); do
-  rm -f "$ulog"
-  out=$(check 2015 full LEDG_UPDATE_LOG="Z:$(echo "$ulog" | tr / '\\')")
-  full_runs="$full_runs $(seconds "$out")"
-  full_peak=$(field peak_kib "$out")
-  amcheck_runs="$amcheck_runs $(amcheck_seconds data2015)"
-done
-full_s=$(echo $full_runs | tr ' ' '\n' | median)
-amcheck_s=$(echo $amcheck_runs | tr ' ' '\n' | median)
+rm -f "$ulog"
+full_against_amcheck 2015 LEDG_UPDATE_LOG="Z:$(echo "$ulog" | tr / '\\')"
+full_s=$f_s full_runs=$f_runs full_peak=$f_peak amcheck_s=$a_s amcheck_runs=$a_runs
 amcheck_indexes=$(ledg_pg_psql -d data2015 -At -c "SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_am am ON am.oid = c.relam WHERE am.amname = 'btree' AND c.relnamespace = 'public'::regnamespace")
 echo "  full check: $full_s s (runs:$full_runs), peak $((full_peak / 1024)) MiB;" \
-     "$(tr -d '\r' <"$ulog" | sed -n 's/.*Teljes index ellenőrzés kész, [^:]*: //p')"
+     "$(tr -d '\r' <"$ulog" | sed -n 's/.*Teljes index ellenőrzés kész, [^:]*: //p' | tail -1)"
 echo "  pg_amcheck, $amcheck_indexes B-tree indexes: $amcheck_s s (runs:$amcheck_runs)" \
      "ratio $(awk "BEGIN { printf \"%.2f\", $full_s / $amcheck_s }")"
 
@@ -152,15 +161,8 @@ check 2013 >/dev/null  # a warm cache for both
 timed_2013
 large_s=$t_s large_runs=$t_runs large_peak=$t_peak large_termek=$t_termek_ms
 # The full check where one table holds most of the data, against pg_amcheck on the same indexes.
-big_full_runs="" big_amcheck_runs=""
-for _ in $(seq "$runs"); do
-  out=$(check 2013 full)
-  big_full_runs="$big_full_runs $(seconds "$out")"
-  big_full_peak=$(field peak_kib "$out")
-  big_amcheck_runs="$big_amcheck_runs $(amcheck_seconds data2013)"
-done
-big_full_s=$(echo $big_full_runs | tr ' ' '\n' | median)
-big_amcheck_s=$(echo $big_amcheck_runs | tr ' ' '\n' | median)
+full_against_amcheck 2013
+big_full_s=$f_s big_full_runs=$f_runs big_full_peak=$f_peak big_amcheck_s=$a_s big_amcheck_runs=$a_runs
 count_ms=$(for _ in $(seq "$runs"); do
   ledg_pg_psql -d data2013 -c '\timing on' -c 'SELECT count(*) FROM termek' |
     sed -n 's/^Time: \([0-9.]*\) ms.*/\1/p'

@@ -19,7 +19,7 @@ TEST_F(IndexCheckTest, BringsEveryTableToTheCatalogue) {
     sql(L"DROP TABLE vtsz");                     // a catalogue table the database lacks
     sql(L"ALTER TABLE termek DROP COLUMN ttt");  // a listed field the table lacks
     sql(L"CREATE SEQUENCE \"afa.kod\"");         // takes the name of AFA's index kod
-    DialogCloser closer;
+    DialogCloser closer(window->handle());
     const auto mark = log_mark();
 
     run_check();
@@ -261,7 +261,7 @@ TEST_F(IndexCheckTest, ServerStoppedDuringAnIndexBuildEndsSoonAndLosesNoIndex) {
 // which the server does not have; the run ends with that error.
 TEST_F(IndexCheckTest, EmptyDatabaseNameShowsTheMessageAndTriesTheYear) {
     install::settings().db_name.clear();
-    DialogCloser closer;
+    DialogCloser closer(window->handle());
 
     run_check();
 

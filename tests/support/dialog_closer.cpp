@@ -18,6 +18,9 @@ DialogCloser::DialogCloser(DWORD pid, std::vector<std::wstring> ignore)
       ignore_(std::move(ignore)),
       thread_([this] { run(); }) {}
 
+DialogCloser::DialogCloser(HWND main_window)
+    : pid_(::GetCurrentProcessId()), main_window_(main_window), thread_([this] { run(); }) {}
+
 DialogCloser::~DialogCloser() {
     stop_ = true;
     thread_.join();
@@ -57,7 +60,7 @@ void DialogCloser::run() {
             },
             reinterpret_cast<LPARAM>(&ctx));
         for (HWND w : ctx.found) {
-            if (answered_.count(w)) continue;
+            if (w == main_window_ || answered_.count(w)) continue;
             // A window too busy to tell its caption (the main window while it copies) is
             // looked at again later.
             wchar_t buf[512] = {};

@@ -19,6 +19,9 @@ class DialogCloser {
     // pid 0: this process. Windows whose caption is in ignore are left alone (main windows).
     explicit DialogCloser(DWORD pid = 0,
                           std::vector<std::wstring> ignore = {L"Ledgora+ verzió frissítés"});
+    // This process's windows but main_window, whatever its caption says (the index check
+    // writes the table's name there).
+    explicit DialogCloser(HWND main_window);
     ~DialogCloser();
     DialogCloser(const DialogCloser&) = delete;
     DialogCloser& operator=(const DialogCloser&) = delete;
@@ -33,6 +36,7 @@ class DialogCloser {
     void run();
     DWORD pid_;
     std::vector<std::wstring> ignore_;
+    HWND main_window_ = nullptr;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<std::wstring> messages_;
