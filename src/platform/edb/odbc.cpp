@@ -144,10 +144,6 @@ std::vector<ResultSet> execute(SQLHDBC dbc, std::wstring text, unsigned code_pag
 
 struct Environment::Handle {
     UniqueEnv env;
-    // Long requests of the environment's connections that are running: while there is one,
-    // the server's cores have work, and a caller waiting for a short answer sleeps rather than
-    // looks (looking would take a core from that work).
-    std::atomic<int> long_requests{0};
 };
 
 Environment::Environment() : handle_(std::make_shared<Handle>()) {
@@ -158,9 +154,9 @@ Environment::Environment() : handle_(std::make_shared<Handle>()) {
           SQL_HANDLE_ENV, handle_->env.get(), L"ODBC version");
 }
 
-// True once done() holds, false when it did not within the time given. Short requests follow
-// one another closely and most are answered within a millisecond: looking a moment before
-// sleeping spares both threads the wake-up, which costs more than the request.
+// True once done() holds, false when it did not within the time given. Requests follow one
+// another closely and most are answered within a millisecond: looking a moment before sleeping
+// spares both threads the wake-up, which on a busy machine costs more than the request.
 template <typename Done>
 bool spin_until(Done done, std::chrono::microseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -183,10 +179,9 @@ struct Connection::Link {
     std::function<void()> job;  // under mutex
     std::atomic<bool> job_ready{false};
     std::atomic<bool> job_done{true};
-    std::atomic<bool> look_for_next{true};  // after the job, look a moment for the next one
-    bool worker_waits = false;              // under mutex: the thread sleeps until told
-    bool caller_waits = false;              // under mutex: the caller sleeps until told
-    bool quit = false;                      // under mutex
+    bool worker_waits = false;  // under mutex: the thread sleeps until told
+    bool caller_waits = false;  // under mutex: the caller sleeps until told
+    bool quit = false;          // under mutex
     std::thread thread;
 
     ~Link() {
@@ -195,7 +190,7 @@ struct Connection::Link {
 
     static void work(const std::shared_ptr<Link>& self) {
         for (;;) {
-            if (self->look_for_next) spin_until([&] { return self->job_ready.load(); }, kSpin);
+            spin_until([&] { return self->job_ready.load(); }, kSpin);
             std::function<void()> job;
             {
                 std::unique_lock lock(self->mutex);
@@ -277,12 +272,6 @@ std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadli
     };
     auto outcome = std::make_shared<Outcome>();
     Link& link = *link_;
-    std::atomic<int>& long_requests = link.env->long_requests;
-    if (!deadline.short_request) ++long_requests;
-    win::ScopeExit long_done([&] {
-        if (!deadline.short_request) --long_requests;
-    });
-    const bool look = deadline.short_request && long_requests.load() == 0;
     {
         std::lock_guard lock(link.mutex);
         link.job = [dbc = link.dbc.get(), text = queued_ + sql, code_page = narrow_code_page_,
@@ -294,12 +283,11 @@ std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadli
             }
         };
         link.job_done = false;
-        link.look_for_next = look;
         link.job_ready = true;
         if (link.worker_waits) link.changed.notify_all();
     }
     queued_.clear();
-    const std::wstring given_up = wait_for_answer(deadline, look);
+    const std::wstring given_up = wait_for_answer(deadline);
     if (!given_up.empty()) raise({{L"HYT00", 0, given_up + L"; the link to it was given up"}});
     if (outcome->error) {
         // A link that broke is not used again either.
@@ -313,11 +301,11 @@ std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadli
     return std::move(outcome->results);
 }
 
-std::wstring Connection::wait_for_answer(const Deadline& deadline, bool look) {
+std::wstring Connection::wait_for_answer(const Deadline& deadline) {
     using Clock = std::chrono::steady_clock;
     Link& link = *link_;
     auto done = [&link] { return link.job_done.load(); };
-    if (look && spin_until(done, kSpin)) return {};
+    if (spin_until(done, kSpin)) return {};
     const bool watched = deadline.check_seconds > 0 && deadline.server_silent;
     const auto seconds = std::chrono::seconds(deadline.seconds);
     auto limit = deadline.seconds ? Clock::now() + seconds : Clock::time_point::max();

@@ -48,9 +48,6 @@ struct Deadline {
     std::function<bool()> wait_once_more;
     unsigned check_seconds = 0;
     std::function<std::wstring()> server_silent;
-    // A short request of a quick run of them (as against a build or a check that keeps the
-    // server busy for a while).
-    bool short_request = true;
 };
 
 // One connected ODBC connection; disconnects when destroyed. Requests run on a thread of the
@@ -95,9 +92,9 @@ class Connection {
     struct Link;
 
   private:
-    // Waits for the request's answer as the deadline says (with look, looking a moment before
-    // sleeping); an empty text once it has come, else why the request is given up.
-    std::wstring wait_for_answer(const Deadline& deadline, bool look);
+    // Waits for the request's answer as the deadline says; an empty text once it has come,
+    // else why the request is given up.
+    std::wstring wait_for_answer(const Deadline& deadline);
     [[noreturn]] void raise(std::vector<DiagRecord> records) const;
 
     std::shared_ptr<Link> link_;

@@ -297,7 +297,6 @@ std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const s
                                 timeout_declined_ = !stay;
                                 return stay;
                             }};
-    deadline.short_request = kind != RequestKind::Long;
     if (kind != RequestKind::Long || liveness_interval_ == 0 || liveness_limit_ == 0)
         return conn.request(sql, deadline);
     // The watch's own link must not wait longer for its login than the silence it may bear.
