@@ -205,17 +205,18 @@ TEST_F(IndexCheckTest, ServerThatStopsAnsweringEndsInTheErrorReport) {
 TEST_F(IndexCheckTest, ServerStoppedDuringAnIndexBuildEndsSoonAndLosesNoIndex) {
     program_sql(L"CREATE INDEX kod on RAKTAR (kod,rkod) NO BACKUP FILES");
     // When the check's CREATE of that index begins, the server has a job outside it stop all its
-    // processes half a second later for kFrozen, and the statement waits a moment first so that
-    // it is still running then.
+    // processes two seconds later for kFrozen (the walk has gone through the last tables by
+    // then: a request of the walk would wait out its own time-out), and the statement waits a
+    // moment first so that it is still running then.
     constexpr auto kFrozen = std::chrono::seconds(45);
     sql(L"CREATE FUNCTION ledg_freeze() RETURNS event_trigger LANGUAGE plpgsql AS $f$ "
         L"BEGIN IF current_query() LIKE '%\"raktar.kod\"%' THEN "
         L"EXECUTE format('COPY (SELECT 1) TO PROGRAM %L', "
         L"'pm=$(head -n 1 ' || current_setting('data_directory') || '/postmaster.pid); "
-        L"(sleep 0.5; kill -STOP $pm $(pgrep -P $pm); sleep " +
+        L"(sleep 2; kill -STOP $pm $(pgrep -P $pm); sleep " +
         std::to_wstring(kFrozen.count()) +
         L"; kill -CONT $pm $(pgrep -P $pm)) </dev/null >/dev/null 2>&1 &'); "
-        L"PERFORM pg_sleep(3); END IF; END $f$");
+        L"PERFORM pg_sleep(5); END IF; END $f$");
     sql(L"CREATE EVENT TRIGGER ledg_freeze ON ddl_command_start WHEN TAG IN ('CREATE INDEX') "
         L"EXECUTE FUNCTION ledg_freeze()");
     const auto mark = log_mark();
