@@ -16,43 +16,10 @@
 #include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
 #include "support/dialog_closer.h"
+#include "support/report_answer.h"
 
 namespace ledg::test {
 namespace {
-
-// Presses one button of the report window from a second thread, as the operator would, and
-// notes the texts the window showed.
-class ReportAnswer {
-  public:
-    explicit ReportAnswer(const wchar_t* button) : thread_([this, button] { run(button); }) {}
-    ~ReportAnswer() { thread_.join(); }
-    std::wstring shown() const {
-        std::lock_guard lock(mutex_);
-        return shown_;
-    }
-
-  private:
-    void run(const wchar_t* button) {
-        for (int i = 0; i < 200; ++i) {
-            if (HWND w = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba");
-                w && ::IsWindowVisible(w)) {
-                std::wstring texts;
-                for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-                    const std::wstring t = window_text(c);
-                    texts += t + L"|";
-                    if (t == button) ::PostMessageW(c, BM_CLICK, 0, 0);
-                }
-                std::lock_guard lock(mutex_);
-                shown_ = texts;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    mutable std::mutex mutex_;
-    std::wstring shown_;
-    std::thread thread_;
-};
 
 TEST_F(MainWindowTest, ErrorReportShowsTheErrorAndContinues) {
     app->on_exception = [this](std::exception_ptr e) { crash::report_error(*app, e); };

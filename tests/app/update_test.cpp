@@ -12,12 +12,6 @@
 namespace ledg::test {
 namespace {
 
-std::uint64_t size_of(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA d{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d)) return 0;
-    return (std::uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-}
-
 class UpdateTest : public MainWindowTest {
   protected:
     void SetUp() override {

@@ -25,6 +25,7 @@
 #include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
 #include "support/dialog_closer.h"
+#include "support/report_answer.h"
 #include "support/temp_folder.h"
 
 namespace ledg::testing_db {
@@ -166,44 +167,6 @@ TEST_F(OpenSessionLinkTest, RefusedLoginFailsWithoutAPromptOrThePassword) {
     EXPECT_EQ(visible_windows(), 0);
 }
 
-// Presses "&Folytatás" in the error report window from a second thread, as the operator would,
-// and notes every text the window showed.
-class ReportReader {
-  public:
-    ReportReader() : thread_([this] { run(); }) {}
-    ~ReportReader() { thread_.join(); }
-    std::wstring shown() const {
-        std::lock_guard lock(mutex_);
-        return shown_;
-    }
-
-  private:
-    void run() {
-        for (int i = 0; i < 200; ++i) {
-            if (HWND w = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba");
-                w && ::IsWindowVisible(w)) {
-                std::wstring texts = test::window_text(w);
-                HWND button = nullptr;
-                for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-                    texts += L"|" + test::window_text(c);
-                    if (test::window_text(c) == L"&Folytatás") button = c;
-                }
-                {
-                    // Noted before the click: the report returns as soon as it is pressed.
-                    std::lock_guard lock(mutex_);
-                    shown_ = texts;
-                }
-                ::PostMessageW(button, BM_CLICK, 0, 0);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    mutable std::mutex mutex_;
-    std::wstring shown_;
-    std::thread thread_;
-};
-
 // The server refuses a login and names it in its own words ("password authentication failed
 // for user "ShopAdm7""): neither the login nor the password reaches the error's texts, the
 // error report's window, the line the update log gets, or the report in the outbox.
@@ -241,7 +204,7 @@ TEST_F(OpenSessionLinkTest, RefusedLoginIsShownNowhere) {
         logged += text + L" — " + answer;
     };
     {
-        ReportReader reader;
+        test::ReportAnswer reader(L"&Folytatás");
         crash::report_error(app, error);
         texts.push_back(reader.shown());
     }

@@ -23,6 +23,12 @@ std::string read_all(const std::wstring& path) {
     return bytes;
 }
 
+std::uint64_t size_of(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d)) return 0;
+    return (std::uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+}
+
 std::vector<std::wstring> folder_entries(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;

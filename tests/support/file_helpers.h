@@ -2,6 +2,7 @@
 // or runs from a folder as another user's program would.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace ledg::test {
 
 // The whole content of a file; raises when it cannot be read.
 std::string read_all(const std::wstring& path);
+// The size of a file in bytes; 0 when it cannot be looked at.
+std::uint64_t size_of(const std::wstring& path);
 // The names in a folder (files and folders, without "." and ".."), sorted.
 std::vector<std::wstring> folder_entries(const std::wstring& folder);
 // The folder of the running test program (where the helper programs are built).

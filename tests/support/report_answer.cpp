@@ -1,0 +1,45 @@
+#include "support/report_answer.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <utility>
+
+#include "support/dialog_closer.h"
+
+namespace ledg::test {
+
+ReportAnswer::ReportAnswer(std::wstring button)
+    : button_(std::move(button)), thread_([this] { run(); }) {}
+
+ReportAnswer::~ReportAnswer() { thread_.join(); }
+
+std::wstring ReportAnswer::shown() const {
+    std::lock_guard lock(mutex_);
+    return shown_;
+}
+
+void ReportAnswer::run() {
+    for (int i = 0; i < 200; ++i) {
+        if (HWND w = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba");
+            w && ::IsWindowVisible(w)) {
+            std::wstring texts = window_text(w);
+            HWND button = nullptr;
+            for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+                const std::wstring text = window_text(c);
+                texts += L"|" + text;
+                if (text == button_) button = c;
+            }
+            {
+                // Noted before the press: the report returns as soon as it is pressed.
+                std::lock_guard lock(mutex_);
+                shown_ = texts;
+            }
+            ::PostMessageW(button, BM_CLICK, 0, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+}  // namespace ledg::test
