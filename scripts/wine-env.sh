@@ -17,13 +17,26 @@ else
 fi
 LEDG_XVFB_PID=""
 
+# Xvfb picks a free display itself and writes its number once it takes clients (-displayfd),
+# so two runs starting at once never share one and nothing starts before the screen is there.
 ledg_start_xvfb() {
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${LEDG_SCREEN:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
+  local ready
+  ready=$(mktemp /tmp/ledg-xvfb.XXXXXX)
+  Xvfb -displayfd 1 -screen 0 "${LEDG_SCREEN:-1280x1024}x24" -nolisten tcp >"$ready" 2>/dev/null &
   LEDG_XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  local i
+  for i in $(seq 300); do
+    [ -s "$ready" ] && break
+    kill -0 "$LEDG_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$ready" ]; then
+    echo "wine-env: Xvfb did not start (waited $((i / 10)) s)" >&2
+    rm -f "$ready"
+    return 1
+  fi
+  export DISPLAY=":$(head -n 1 "$ready")"
+  rm -f "$ready"
 }
 
 ledg_init_prefix() {
@@ -38,7 +51,7 @@ ledg_init_prefix() {
   # window manager: Wine frames the windows itself (Managed=N) instead of waiting up to a
   # second for a manager on every hide.
   printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Arial"="Liberation Sans"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:%08x\r\n\r\n' "$dpi" >"$reg"
-  "$wine" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1 || "$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
+  "$wine" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1 || { echo "wine-env: regedit did not take the prefix's settings" >&2; rm -f "$reg"; return 1; }
   rm -f "$reg"
   /usr/lib/wine/wineserver -w || true
   # Wine's server and its background programs (services, explorer) live for the whole run and

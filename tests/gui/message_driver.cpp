@@ -3,6 +3,7 @@
 #include "platform/error_text.h"
 #include "platform/gui/screen.h"
 #include "platform/win/win32_error.h"
+#include "support/screen_dump.h"
 
 namespace ledg::test {
 
@@ -20,10 +21,18 @@ void GuiTest::TearDown() {
     EXPECT_TRUE(handler_errors.empty()) << handler_errors.front();
 }
 
+namespace {
+
+constexpr auto kStepTime = std::chrono::seconds(20);
+constexpr auto kEffectTime = std::chrono::seconds(15);
+
+}  // namespace
+
 Driver::Driver(gui::Component& owner)
     : timer_(owner.create<gui::Timer>(40u)),
       owner_(owner),
-      step_started_(std::chrono::steady_clock::now()) {
+      step_started_(std::chrono::steady_clock::now()),
+      watch_("step 1 of the driver") {
     timer_.on_timer = [this] { tick(); };
 }
 
@@ -40,27 +49,46 @@ Driver& Driver::wait(std::chrono::milliseconds time) {
 
 void Driver::tick() {
     // A step may open a nested loop (a message box): its ticks must not run steps again.
-    if (busy_ || finished()) return;
+    if (busy_ || gave_up_) return;
     busy_ = true;
     struct Leave {
         bool& b;
         ~Leave() { b = false; }
     } leave{busy_};
-    if (std::chrono::steady_clock::now() - step_started_ > std::chrono::seconds(20)) {
-        // A step that never comes true must not leave the test hanging in a modal loop.
-        ADD_FAILURE() << "step " << next_ + 1 << " of the driver timed out";
-        next_ = steps_.size();
-        if (HWND box = open_message_box(L"Üzenet")) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-        if (ui::TAbl_uzen* form = open_message()) {
-            form->esc_lehet = true;
-            form->close();
-        }
+    const auto since = std::chrono::steady_clock::now() - step_started_;
+    if (finished()) {
+        // The loop that the last step should have ended still runs.
+        if (since > kEffectTime)
+            give_up("the driver's last step (" + std::to_string(steps_.size()) +
+                    ") was done, but the program's loop still runs " +
+                    std::to_string(kEffectTime.count()) + " s later");
+        return;
+    }
+    if (since > kStepTime) {
+        give_up("step " + std::to_string(next_ + 1) + " of the driver did not come true within " +
+                std::to_string(kStepTime.count()) + " s");
         return;
     }
     if (on_tick) on_tick();
     if (steps_[next_]()) {
         ++next_;
         step_started_ = std::chrono::steady_clock::now();
+        watch_.restart(finished() ? "the effect of the driver's last step"
+                                  : "step " + std::to_string(next_ + 1) + " of the driver");
+    }
+}
+
+void Driver::give_up(const std::string& why) {
+    // The test fails with what is on the screen, and the windows that would keep it in a modal
+    // loop are closed.
+    ADD_FAILURE() << why << "; the windows of the program:\n" << describe_windows();
+    gave_up_ = true;
+    next_ = steps_.size();
+    watch_.restart("the end of the program's loop after the driver gave up");
+    if (HWND box = open_message_box(L"Üzenet")) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    if (ui::TAbl_uzen* form = open_message()) {
+        form->esc_lehet = true;
+        form->close();
     }
 }
 
@@ -142,12 +170,11 @@ void set_alt_down(bool down) {
     ::SetKeyboardState(keys);
 }
 
-void click(HWND window) {
-    RECT r;
-    ::GetClientRect(window, &r);
-    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageW(window, WM_LBUTTONUP, 0, at);
+void click(HWND button) {
+    // Two posted mouse messages could be split by a focus change that the X server delivers
+    // between them (the button lets go of its press when it loses the focus), and the click
+    // was lost; BM_CLICK presses and lets go in one call.
+    ::SendMessageW(button, BM_CLICK, 0, 0);
 }
 
 void click_title_close(HWND window) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/application.h"
+#include "support/watchdog.h"
 #include "platform/gui/button.h"
 #include "platform/gui/edit.h"
 #include "platform/gui/label.h"
@@ -37,7 +38,10 @@ class GuiTest : public ::testing::Test {
     std::unique_ptr<gui::Application> app_;
 };
 
-// A step returns true when it is done; the next one starts at the following tick.
+// A step returns true when it is done; the next one starts at the following tick. A step that
+// is not done within 20 seconds fails the test; so does a driver still ticking 15 seconds after
+// its last step (the window its last step should have closed is still open): either way the
+// failure shows the windows on the screen and the open message windows are closed.
 using Step = std::function<bool()>;
 
 class Driver {
@@ -56,12 +60,15 @@ class Driver {
 
   private:
     void tick();
+    void give_up(const std::string& why);
     gui::Timer& timer_;
     gui::Component& owner_;
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     bool busy_ = false;
+    bool gave_up_ = false;
     std::chrono::steady_clock::time_point step_started_;
+    Watch watch_;
 };
 
 // The message window that is open now, or nullptr.
@@ -77,8 +84,9 @@ gui::Button* message_button(ui::TAbl_uzen& form, int number);
 void press_key(WORD vk);
 // The Alt key's state as the window sees it while it handles a posted key (GetKeyState).
 void set_alt_down(bool down);
-// A click of the left mouse button in the middle of a control's window.
-void click(HWND window);
+// A click of a button as Windows makes it when the button is clicked for sure (BM_CLICK): the
+// button's handler runs before this returns.
+void click(HWND button);
 // The close button of the title bar.
 void click_title_close(HWND window);
 
