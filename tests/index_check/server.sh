@@ -12,6 +12,7 @@
 # replaced by the file of the same index built on an empty copy of the table (what a crash in
 # the middle of a write leaves); ledgm_2015 with damage in the middle of an index.
 set -euo pipefail
+trap 'echo "server.sh: line $LINENO failed (exit $?): $BASH_COMMAND" >&2' ERR
 root=$(cd "$(dirname "$0")/../.." && pwd)
 command=$1
 state=$2

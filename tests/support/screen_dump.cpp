@@ -19,7 +19,11 @@ std::string describe(HWND w) {
     ::GetClassNameW(w, cls, static_cast<int>(std::size(cls)));
     ::InternalGetWindowText(w, text, static_cast<int>(std::size(text)));
     std::string out;
-    out.append("\"").append(win::to_utf8(text)).append("\" (").append(win::to_utf8(cls)).append(")");
+    out.append("\"")
+        .append(win::to_utf8(text))
+        .append("\" (")
+        .append(win::to_utf8(cls))
+        .append(")");
     if (!::IsWindowVisible(w)) out += " hidden";
     if (!::IsWindowEnabled(w)) out += " disabled";
     return out;
