@@ -21,24 +21,31 @@ std::wstring ReportAnswer::shown() const {
 
 void ReportAnswer::run() {
     for (int i = 0; i < 200; ++i) {
-        if (HWND w = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba");
-            w && ::IsWindowVisible(w)) {
-            std::wstring texts = window_text(w);
-            HWND button = nullptr;
-            for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-                const std::wstring text = window_text(c);
-                texts += L"|" + text;
-                if (text == button_) button = c;
-            }
-            {
-                // Noted before the press: the report returns as soon as it is pressed.
-                std::lock_guard lock(mutex_);
-                shown_ = texts;
-            }
-            ::PostMessageW(button, BM_CLICK, 0, 0);
-            return;
+        HWND w = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba");
+        if (!w || !::IsWindowVisible(w)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::wstring texts = window_text(w);
+        HWND button = nullptr;
+        for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            const std::wstring text = window_text(c);
+            texts += L"|" + text;
+            if (text == button_) button = c;
+        }
+        // A window whose buttons are not made yet is looked at again: a press of no button
+        // would be lost.
+        if (!button) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        {
+            // Noted before the press: the report returns as soon as it is pressed.
+            std::lock_guard lock(mutex_);
+            shown_ = texts;
+        }
+        ::PostMessageW(button, BM_CLICK, 0, 0);
+        return;
     }
 }
 
