@@ -12,9 +12,7 @@ TEST_F(SilentUpdate, CompletesWithoutAMessageAndExitCodeZero) {
     const RunResult r = run(L"/SILENT");
     EXPECT_EQ(r.exit_code, 0u);
     EXPECT_TRUE(r.messages.empty()) << (r.messages.empty() ? "" : narrow(r.messages[0]));
-    WIN32_FILE_ATTRIBUTE_DATA d{};
-    ASSERT_TRUE(::GetFileAttributesExW((prg + L"ledgprg.exe").c_str(), GetFileExInfoStandard, &d));
-    EXPECT_EQ(d.nFileSizeLow, 25654000u);
+    EXPECT_TRUE(holds_payload(prg + L"ledgprg.exe", L"LEDGPRG"));
     EXPECT_TRUE(file_exists(temp / L"LOG\\GYSE2026.ZIP"));
     EXPECT_FALSE(file_exists(prg + L"temp\\a.tmp"));
 }

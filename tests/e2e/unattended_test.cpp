@@ -105,7 +105,7 @@ TEST_F(Unattended, MissingLogFolderEndsWithThreeAfterTheProgramFiles) {
     const RunResult r = run(L"/verysilent");
     EXPECT_EQ(r.exit_code, 3u);
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_EQ(update::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+    EXPECT_TRUE(holds_payload(prg + L"ledgprg.exe", L"LEDGPRG"));
     const auto lines = log_of(r);
     EXPECT_TRUE(has(lines, L"üzenet: Hiba történt a TB állományok telepítése során. | " +
                                temp / L"DATA\\..\\LOG\\GYSE2026.ZIP" + L" — válasz: OK"))
@@ -216,8 +216,7 @@ TEST_F(Unattended, NetworkFolderNeverComesFromTheWorkingFolder) {
         }
         const RunResult r = run(L"/verysilent");
         EXPECT_EQ(r.exit_code, c.exit_code);
-        const auto size = update::file_facts(c.target + L"ledgprg.exe");
-        EXPECT_TRUE(size && size->size == 25654000u);
+        EXPECT_TRUE(holds_payload(c.target + L"ledgprg.exe", L"LEDGPRG"));
         EXPECT_TRUE(folder_entries(temp / L"2026").empty());
         const auto lines = log_of(r);
         const bool blocked_year = c.missed.find(L"évmappa") != std::wstring::npos;
@@ -335,7 +334,7 @@ TEST_F(Unattended, TwoCopiesStartedTogether) {
     for (const auto& f : update::kProgramFiles) want.push_back(f.target);
     std::sort(want.begin(), want.end());
     EXPECT_EQ(folder_entries(temp / L"LEDGPRG\\2026"), want);
-    EXPECT_EQ(update::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+    EXPECT_TRUE(holds_payload(prg + L"ledgprg.exe", L"LEDGPRG"));
 }
 
 // A log that cannot be written (its folder is a file) changes nothing; a log over its size is
@@ -349,7 +348,7 @@ TEST_F(Unattended, LogThatCannotBeWrittenOrIsTooLong) {
     ::DeleteFileW(folder.c_str());
     ASSERT_TRUE(::MoveFileW(moved.c_str(), folder.c_str()));
     EXPECT_EQ(r.exit_code, 0u);
-    EXPECT_EQ(update::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+    EXPECT_TRUE(holds_payload(prg + L"ledgprg.exe", L"LEDGPRG"));
 
     write_file(log_path, std::string(1100 * 1024, 'x') + "\r\n");
     const std::wstring long_parameter(5000, L'p');
