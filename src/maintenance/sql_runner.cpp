@@ -155,8 +155,7 @@ crash::ExceptionReport error_report(const std::exception& error, crash::ReportSe
                                   std::move(settings));
 }
 
-void send_error_report(const std::exception& error) {
-    crash::ReportSettings settings = report_settings();
+void send_error_report(const std::exception& error, crash::ReportSettings settings) {
     if (!settings.auto_send) return;
     crash::ExceptionReport report = error_report(error, std::move(settings));
     report.BuildText();

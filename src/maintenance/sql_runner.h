@@ -62,7 +62,9 @@ crash::ReportSettings report_settings();
 // The report of a caught error: a database error by its class and whole text, a Win32 error by
 // the system's text, any other by its type and what().
 crash::ExceptionReport error_report(const std::exception& error, crash::ReportSettings settings);
-// Hands the error to the crash reporter when its automatic sending is on.
-void send_error_report(const std::exception& error);
+// Hands the error to the crash reporter when the settings' automatic sending is on (this
+// build's settings unless given): the report under the subject "(...) <subject>".
+void send_error_report(const std::exception& error,
+                       crash::ReportSettings settings = report_settings());
 
 }  // namespace ledg::maintenance
