@@ -52,8 +52,7 @@ constexpr bool completed(Outcome outcome) {
 // another program holds is waited for at most hold_budget. A program file that cannot be written
 // raises the create error of the file (win::Win32Error), after every old file was put back.
 Outcome run_update(const install::InstallationSettings& installation, bool silent,
-                   Progress& progress,
-                   std::chrono::milliseconds hold_budget = win::kHoldBudget);
+                   Progress& progress, std::chrono::milliseconds hold_budget = win::kHoldBudget);
 
 // Finishes or undoes an update of the program folder and of the network year folder that a
 // kill or a power loss cut off, before anything else uses the folders; the result goes to the

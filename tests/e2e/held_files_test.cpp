@@ -104,7 +104,8 @@ TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
         EXPECT_EQ(lines.back(), L"vége, kilépési kód 0");
         // The wait's line: "várakozás: <file> (egy másik program használta), <n> ms, felszabadult".
         const std::wstring begins =
-            L"várakozás: " + (c.waited.empty() ? L"" : c.waited + L" (egy másik program használta), ");
+            L"várakozás: " +
+            (c.waited.empty() ? L"" : c.waited + L" (egy másik program használta), ");
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::wstring& l) {
             return l.starts_with(begins) && l.ends_with(L" ms, felszabadult");
         })) << all(lines);

@@ -176,8 +176,8 @@ const std::string& SilentUpdate::payload(const wchar_t* resource) {
     const std::string have = read_all(path);
     if (have == want) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << win::to_utf8(path) << " holds " << have.size() << " bytes, not the "
-           << want.size() << " of " << win::to_utf8(resource);
+           << win::to_utf8(path) << " holds " << have.size() << " bytes, not the " << want.size()
+           << " of " << win::to_utf8(resource);
 }
 
 bool SilentUpdate::shown(const RunResult& r, const std::wstring& text) {

@@ -48,8 +48,7 @@ struct Steps : update::SwapEvents {
     std::wstring holding_now;
     std::chrono::milliseconds hold_budget() const override { return kBudget; }
     void holding(const std::wstring& path) override { holding_now = path; }
-    void hold_ended(const std::wstring& path, std::chrono::milliseconds,
-                    bool released) override {
+    void hold_ended(const std::wstring& path, std::chrono::milliseconds, bool released) override {
         waits.push_back(wait_of(path, holding_now == path, released));
         holding_now.clear();
     }
@@ -147,8 +146,9 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              };
              EXPECT_EQ(f.replace(steps), f.dir + L"uzem.chm");
              viewer.reset();
-             EXPECT_EQ(steps.waits, (std::vector{wait_of(f.dir + L"uzem.chm", true, false),
-                                                 wait_of(f.dir + L"ledgprg.exe", true, !for_good)}));
+             EXPECT_EQ(steps.waits,
+                       (std::vector{wait_of(f.dir + L"uzem.chm", true, false),
+                                    wait_of(f.dir + L"ledgprg.exe", true, !for_good)}));
              if (for_good) {
                  // The journal stays for the repair, which finds the old files once it ends.
                  scanner.reset();
