@@ -33,6 +33,7 @@ TEST_F(SilentUpdate, MissingIniShowsThePathMessageTwiceAndEndsNotCompleted) {
     for (const auto& m : r.messages)
         if (m.find(L"Az útvonal beállítás hibás !") != std::wstring::npos) ++path_messages;
     EXPECT_EQ(path_messages, 2u);
+    EXPECT_TRUE(r.closed);
     EXPECT_EQ(r.exit_code, 1u);
     EXPECT_FALSE(file_exists(prg + L"ini.txt"));
 }
@@ -41,6 +42,7 @@ TEST_F(SilentUpdate, MissingIniShowsThePathMessageTwiceAndEndsNotCompleted) {
 // the operator, who closes it.
 TEST_F(SilentUpdate, SilentAsSecondParameterWaitsForTheOperator) {
     const RunResult r = run(L"x /silent", 0, std::chrono::milliseconds(4000));
+    EXPECT_TRUE(r.closed);
     EXPECT_EQ(r.exit_code, 1u);
     EXPECT_TRUE(r.messages.empty());
     EXPECT_FALSE(file_exists(prg + L"ini.txt"));

@@ -78,8 +78,8 @@ TEST_F(Unattended, SuccessLogsEveryFileWithTheHashOfWhatIsOnDisk) {
     EXPECT_FALSE(has(lines, env(L"LEDG_PG_PASSWORD")));
 }
 
-// A program held open: the failure message goes to the log instead of waiting, the run ends
-// with 1 at once and the old files stay.
+// A program held open: once the wait for the hold has run out, the failure message goes to the
+// log instead of waiting for the operator, the run ends with 1 and the old files stay.
 TEST_F(Unattended, HeldProgramEndsWithOneAndTheOldFiles) {
     RunResult r;
     {
@@ -289,14 +289,14 @@ TEST_F(Unattended, PlantedJournalIsRefusedAndLogged) {
     EXPECT_EQ(run(L"/verysilent").exit_code, 0u);
 }
 
-// /silent keeps waiting for the operator on a failure message.
+// /silent keeps waiting for the operator on a failure message (here a read-only program, which
+// is refused at once: a held one costs the wait for the hold first, see above).
 TEST_F(Unattended, SilentStillWaitsOnAFailure) {
-    RunResult r;
-    {
-        win::UniqueFile held(::CreateFileW((prg + L"ledgprg.exe").c_str(), GENERIC_READ, 0, nullptr,
-                                           OPEN_EXISTING, 0, nullptr));
-        r = run(L"/silent", 1);
-    }
+    const std::wstring program = prg + L"ledgprg.exe";
+    ASSERT_TRUE(::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_READONLY));
+    const RunResult r = run(L"/silent", 1);
+    ::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(r.closed);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_NE(r.messages[0].find(L"A saját gépen a frissítés nem sikerült !"), std::wstring::npos);
     EXPECT_EQ(r.exit_code, 1u);

@@ -117,7 +117,6 @@ RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_me
     {
         DialogCloser closer(r.process_id);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        bool closed = false;
         while (::WaitForSingleObject(process.get(), 100) == WAIT_TIMEOUT) {
             if (HWND report = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba")) {
                 // The operator reads the error report and closes the program from it.
@@ -128,11 +127,11 @@ RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_me
                 close_after.count() > 0 && std::chrono::steady_clock::now() - started > close_after;
             // The operator closes the main window once the messages are answered and the
             // program waits in it.
-            if (!closed &&
+            if (!r.closed &&
                 (time_up || (close_after_messages && closer.count() >= close_after_messages))) {
                 if (HWND w = waiting_main_window(r.process_id)) {
                     ::PostMessageW(w, WM_CLOSE, 0, 0);
-                    closed = true;
+                    r.closed = true;
                 }
             }
             if (std::chrono::steady_clock::now() > deadline) {

@@ -22,6 +22,7 @@ struct RunResult {
     DWORD process_id = 0;
     std::vector<std::wstring> messages;  // the message windows answered
     double seconds = 0;                  // from the start to the end of the process
+    bool closed = false;  // the program waited in its main window and the test closed it
 };
 
 class SilentUpdate : public ::testing::Test {
