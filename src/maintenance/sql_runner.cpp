@@ -39,23 +39,11 @@ std::unique_ptr<TLgEDBTable> create_table(const std::wstring& session_name,
     return table;
 }
 
-void wait_for_session(edb::Session& session) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        edb::SessionManager& manager = session.Handle();
-        if (manager.TryLock(1)) {
-            manager.Unlock();
-            return;
-        }
-        ::Sleep(100);
-    }
-}
-
 bool run_sql(QuerySlot& slot, const std::wstring& session_name, const std::wstring& database_name,
              const std::wstring& statement, bool request_sensitive, bool execute_only) {
     slot = create_query(L"", L"");
     if (!database_name.empty()) slot->SetDatabaseName(database_name);
     slot->SetSessionName(session_name);
-    wait_for_session(edb::session_named(session_name));
     slot->SQL().clear();
     slot->SQL().push_back(statement);
     if (text::ascii_upper(statement.substr(0, 15)).find(L"SELECT ") != std::wstring::npos &&
@@ -167,8 +155,7 @@ crash::ExceptionReport error_report(const std::exception& error, crash::ReportSe
                                   std::move(settings));
 }
 
-void send_error_report(const std::exception& error) {
-    crash::ReportSettings settings = report_settings();
+void send_error_report(const std::exception& error, crash::ReportSettings settings) {
     if (!settings.auto_send) return;
     crash::ExceptionReport report = error_report(error, std::move(settings));
     report.BuildText();

@@ -24,10 +24,6 @@ std::unique_ptr<TLgEDBQuery> create_query(const std::wstring& session_name,
 std::unique_ptr<TLgEDBTable> create_table(const std::wstring& session_name,
                                           const std::wstring& database_name);
 
-// Waits (at most five tries 100 ms apart) until nobody holds the session's lock; the lock is
-// taken and released at once. Connects the session when it is not connected.
-void wait_for_session(edb::Session& session);
-
 // Puts a new query for the statement into the slot and opens it when the first 15 characters
 // of the statement hold "SELECT " and execute_only is false, else executes it. Errors pass on,
 // with the query left in the slot.
@@ -66,7 +62,9 @@ crash::ReportSettings report_settings();
 // The report of a caught error: a database error by its class and whole text, a Win32 error by
 // the system's text, any other by its type and what().
 crash::ExceptionReport error_report(const std::exception& error, crash::ReportSettings settings);
-// Hands the error to the crash reporter when its automatic sending is on.
-void send_error_report(const std::exception& error);
+// Hands the error to the crash reporter when the settings' automatic sending is on (this
+// build's settings unless given): the report under the subject "(...) <subject>".
+void send_error_report(const std::exception& error,
+                       crash::ReportSettings settings = report_settings());
 
 }  // namespace ledg::maintenance

@@ -4,6 +4,7 @@
 // told through Progress, so the update runs the same behind a window or without one.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "install/settings.h"
@@ -47,11 +48,11 @@ constexpr bool completed(Outcome outcome) {
            outcome == Outcome::LocalOnly;
 }
 
-// Runs the update of the installation. silent leaves out the success message. A program file
-// that cannot be written raises the create error of the file (win::Win32Error), after every
-// old file was put back.
+// Runs the update of the installation. silent leaves out the success message. A file that
+// another program holds is waited for at most hold_budget. A program file that cannot be written
+// raises the create error of the file (win::Win32Error), after every old file was put back.
 Outcome run_update(const install::InstallationSettings& installation, bool silent,
-                   Progress& progress);
+                   Progress& progress, std::chrono::milliseconds hold_budget = win::kHoldBudget);
 
 // Finishes or undoes an update of the program folder and of the network year folder that a
 // kill or a power loss cut off, before anything else uses the folders; the result goes to the

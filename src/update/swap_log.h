@@ -19,9 +19,11 @@ std::wstring written_event(const std::wstring& path, const FileFacts& facts);
 
 class SwapLog : public SwapEvents {
   public:
-    // prefix starts every line (the recovery's lines say that they are the recovery's).
-    SwapLog(Progress& progress, std::wstring prefix)
-        : progress_(progress), prefix_(std::move(prefix)) {}
+    // prefix starts every line (the recovery's lines say that they are the recovery's); budget
+    // is the longest wait for one file.
+    SwapLog(Progress& progress, std::wstring prefix,
+            std::chrono::milliseconds budget = win::kHoldBudget)
+        : progress_(progress), prefix_(std::move(prefix)), budget_(budget) {}
 
     void moved(const std::wstring& from, const std::wstring& to) override;
     void removed(const std::wstring& path) override;
@@ -46,7 +48,7 @@ class SwapLog : public SwapEvents {
 
     Progress& progress_;
     std::wstring prefix_;
-    std::chrono::milliseconds budget_ = win::kHoldBudget;
+    std::chrono::milliseconds budget_;
     std::wstring noted_;
     bool leftovers_ = false;
 };

@@ -1,10 +1,6 @@
 // The statement runner on the real server: which statements are opened, query_value,
-// the catalogue existence tests, the index statements' rewriting and wait_for_session.
+// the catalogue existence tests and the index statements' rewriting.
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <iostream>
-#include <thread>
 
 #include "db_fixture.h"
 #include "maintenance/sql_runner.h"
@@ -109,34 +105,6 @@ TEST_F(RunnerTest, IndexStatementsAreRewrittenForTheServer) {
     EXPECT_THROW(
         exec_sql(kSession, database(), L"CREATE INDEX x on KESZLET (nincs) NO BACKUP FILES"),
         edb::EEDBError);
-}
-
-TEST_F(RunnerTest, WaitForSessionWaitsAboutHalfASecondForAHeldLock) {
-    using clock = std::chrono::steady_clock;
-    auto ms = [](clock::duration d) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-    };
-    auto start = clock::now();
-    wait_for_session(session());
-    const auto free_ms = ms(clock::now() - start);
-
-    std::atomic<bool> held{false}, release{false};
-    std::thread holder([&] {
-        session().Handle().TryLock(1000);
-        held = true;
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        session().Handle().Unlock();
-    });
-    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    start = clock::now();
-    wait_for_session(session());
-    const auto held_ms = ms(clock::now() - start);
-    release = true;
-    holder.join();
-    std::cout << "wait_for_session: free " << free_ms << " ms, lock held " << held_ms << " ms\n";
-    EXPECT_LT(free_ms, held_ms);
-    // The statement still runs after the waiting.
-    EXPECT_EQ(query_value(kSession, database(), L"SELECT 2"), L"2");
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ class HeldFiles : public SilentUpdate {
     }
 };
 
-// Holds of a moment, each before or during the update: every one ends with the new program.
+// Holds of a moment, each before or during the update: every one ends with the new program, and
+// the log shows the wait. (A wait shorter than half a second is not worth a line of the log: the
+// scanners here hold longer, and the engine's tests show the shorter ones.)
 TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
     const std::wstring folder = temp / L"LEDGPRG\\2026", log = temp / L"LOG";
     // waited: the file whose wait the log must show (a scanner's holds fall where they may).
@@ -61,9 +63,9 @@ TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
         std::function<HoldHelper()> start;
         std::wstring waited;
     } cases[] = {
-        {"a scanner holding each new file 300 ms",
+        {"a scanner holding each new file 700 ms",
          [&] {
-             return HoldHelper::scanner({folder, log}, 300ms);
+             return HoldHelper::scanner({folder, log}, 700ms);
          },
          L""},
         {"a scanner holding each new file 1 s",
@@ -98,13 +100,16 @@ TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
         EXPECT_EQ(r.exit_code, 0u) << all(lines);
         EXPECT_TRUE(r.messages.empty());
         expect_program(true);
-        EXPECT_EQ(read_all(temp / L"LOG\\TCSOP.ZIP").size(), 51350u);
+        EXPECT_TRUE(holds_payload(temp / L"LOG\\TCSOP.ZIP", L"TCSOPZIP"));
         EXPECT_EQ(lines.back(), L"vége, kilépési kód 0");
-        if (!c.waited.empty()) {
-            EXPECT_TRUE(has(lines, L"várakozás: " + c.waited + L" (egy másik program használta), "))
-                << all(lines);
-            EXPECT_TRUE(has(lines, L" ms, felszabadult")) << all(lines);
-        }
+        // The wait's line: "várakozás: <file> (egy másik program használta), <n> ms, felszabadult".
+        const std::wstring begins =
+            L"várakozás: " +
+            (c.waited.empty() ? L"" : c.waited + L" (egy másik program használta), ");
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::wstring& l) {
+            return l.starts_with(begins) && l.ends_with(L" ms, felszabadult");
+        })) << all(lines);
+        EXPECT_FALSE(has(lines, L"nem szabadult fel")) << all(lines);
     }
 }
 

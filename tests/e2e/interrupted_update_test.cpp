@@ -51,8 +51,7 @@ class InterruptedUpdate : public SilentUpdate {
             const std::string content = read_all(prg + f.target);
             if (content == old_content(f.target))
                 ++old_files;
-            else if (content ==
-                     read_all(LEDG_BUILD_DIR L"\\resources\\payload\\" + std::wstring(f.target)))
+            else if (content == payload(f.resource))
                 ++new_files;
         }
         if (old_files == 5) return "old";

@@ -12,9 +12,7 @@ TEST_F(SilentUpdate, CompletesWithoutAMessageAndExitCodeZero) {
     const RunResult r = run(L"/SILENT");
     EXPECT_EQ(r.exit_code, 0u);
     EXPECT_TRUE(r.messages.empty()) << (r.messages.empty() ? "" : narrow(r.messages[0]));
-    WIN32_FILE_ATTRIBUTE_DATA d{};
-    ASSERT_TRUE(::GetFileAttributesExW((prg + L"ledgprg.exe").c_str(), GetFileExInfoStandard, &d));
-    EXPECT_EQ(d.nFileSizeLow, 25654000u);
+    EXPECT_TRUE(holds_payload(prg + L"ledgprg.exe", L"LEDGPRG"));
     EXPECT_TRUE(file_exists(temp / L"LOG\\GYSE2026.ZIP"));
     EXPECT_FALSE(file_exists(prg + L"temp\\a.tmp"));
 }
@@ -35,6 +33,7 @@ TEST_F(SilentUpdate, MissingIniShowsThePathMessageTwiceAndEndsNotCompleted) {
     for (const auto& m : r.messages)
         if (m.find(L"Az útvonal beállítás hibás !") != std::wstring::npos) ++path_messages;
     EXPECT_EQ(path_messages, 2u);
+    EXPECT_TRUE(r.closed);
     EXPECT_EQ(r.exit_code, 1u);
     EXPECT_FALSE(file_exists(prg + L"ini.txt"));
 }
@@ -43,6 +42,7 @@ TEST_F(SilentUpdate, MissingIniShowsThePathMessageTwiceAndEndsNotCompleted) {
 // the operator, who closes it.
 TEST_F(SilentUpdate, SilentAsSecondParameterWaitsForTheOperator) {
     const RunResult r = run(L"x /silent", 0, std::chrono::milliseconds(4000));
+    EXPECT_TRUE(r.closed);
     EXPECT_EQ(r.exit_code, 1u);
     EXPECT_TRUE(r.messages.empty());
     EXPECT_FALSE(file_exists(prg + L"ini.txt"));

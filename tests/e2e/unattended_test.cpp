@@ -78,8 +78,8 @@ TEST_F(Unattended, SuccessLogsEveryFileWithTheHashOfWhatIsOnDisk) {
     EXPECT_FALSE(has(lines, env(L"LEDG_PG_PASSWORD")));
 }
 
-// A program held open: the failure message goes to the log instead of waiting, the run ends
-// with 1 at once and the old files stay.
+// A program held open: once the wait for the hold has run out, the failure message goes to the
+// log instead of waiting for the operator, the run ends with 1 and the old files stay.
 TEST_F(Unattended, HeldProgramEndsWithOneAndTheOldFiles) {
     RunResult r;
     {
@@ -105,7 +105,7 @@ TEST_F(Unattended, MissingLogFolderEndsWithThreeAfterTheProgramFiles) {
     const RunResult r = run(L"/verysilent");
     EXPECT_EQ(r.exit_code, 3u);
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_EQ(update::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+    EXPECT_TRUE(holds_payload(prg + L"ledgprg.exe", L"LEDGPRG"));
     const auto lines = log_of(r);
     EXPECT_TRUE(has(lines, L"üzenet: Hiba történt a TB állományok telepítése során. | " +
                                temp / L"DATA\\..\\LOG\\GYSE2026.ZIP" + L" — válasz: OK"))
@@ -216,8 +216,7 @@ TEST_F(Unattended, NetworkFolderNeverComesFromTheWorkingFolder) {
         }
         const RunResult r = run(L"/verysilent");
         EXPECT_EQ(r.exit_code, c.exit_code);
-        const auto size = update::file_facts(c.target + L"ledgprg.exe");
-        EXPECT_TRUE(size && size->size == 25654000u);
+        EXPECT_TRUE(holds_payload(c.target + L"ledgprg.exe", L"LEDGPRG"));
         EXPECT_TRUE(folder_entries(temp / L"2026").empty());
         const auto lines = log_of(r);
         const bool blocked_year = c.missed.find(L"évmappa") != std::wstring::npos;
@@ -290,14 +289,14 @@ TEST_F(Unattended, PlantedJournalIsRefusedAndLogged) {
     EXPECT_EQ(run(L"/verysilent").exit_code, 0u);
 }
 
-// /silent keeps waiting for the operator on a failure message.
+// /silent keeps waiting for the operator on a failure message (here a read-only program, which
+// is refused at once: a held one costs the wait for the hold first, see above).
 TEST_F(Unattended, SilentStillWaitsOnAFailure) {
-    RunResult r;
-    {
-        win::UniqueFile held(::CreateFileW((prg + L"ledgprg.exe").c_str(), GENERIC_READ, 0, nullptr,
-                                           OPEN_EXISTING, 0, nullptr));
-        r = run(L"/silent", 1);
-    }
+    const std::wstring program = prg + L"ledgprg.exe";
+    ASSERT_TRUE(::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_READONLY));
+    const RunResult r = run(L"/silent", 1);
+    ::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(r.closed);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_NE(r.messages[0].find(L"A saját gépen a frissítés nem sikerült !"), std::wstring::npos);
     EXPECT_EQ(r.exit_code, 1u);
@@ -335,7 +334,7 @@ TEST_F(Unattended, TwoCopiesStartedTogether) {
     for (const auto& f : update::kProgramFiles) want.push_back(f.target);
     std::sort(want.begin(), want.end());
     EXPECT_EQ(folder_entries(temp / L"LEDGPRG\\2026"), want);
-    EXPECT_EQ(update::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+    EXPECT_TRUE(holds_payload(prg + L"ledgprg.exe", L"LEDGPRG"));
 }
 
 // A log that cannot be written (its folder is a file) changes nothing; a log over its size is
@@ -349,7 +348,7 @@ TEST_F(Unattended, LogThatCannotBeWrittenOrIsTooLong) {
     ::DeleteFileW(folder.c_str());
     ASSERT_TRUE(::MoveFileW(moved.c_str(), folder.c_str()));
     EXPECT_EQ(r.exit_code, 0u);
-    EXPECT_EQ(update::file_facts(prg + L"ledgprg.exe")->size, 25654000u);
+    EXPECT_TRUE(holds_payload(prg + L"ledgprg.exe", L"LEDGPRG"));
 
     write_file(log_path, std::string(1100 * 1024, 'x') + "\r\n");
     const std::wstring long_parameter(5000, L'p');

@@ -3,7 +3,9 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <thread>
+#include <map>
+#include <memory>
+#include <type_traits>
 
 #include "app/update_log.h"
 #include "install/U_Data.h"
@@ -63,6 +65,48 @@ win::UniqueKernelHandle SilentUpdate::launch(const std::wstring& args) {
     return win::UniqueKernelHandle(pi.hProcess);
 }
 
+namespace {
+
+constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
+
+// The visible top-level windows of a process.
+std::vector<HWND> windows_of(DWORD pid) {
+    std::pair<DWORD, std::vector<HWND>> found{pid, {}};
+    ::EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto& [of, windows] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lp);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(w, &pid);
+            if (pid == of && ::IsWindowVisible(w)) windows.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.second;
+}
+
+// The main window when the program waits in it for the operator: no message window open (it
+// would disable the main window), nothing else on the screen.
+HWND waiting_main_window(DWORD pid) {
+    const auto windows = windows_of(pid);
+    if (windows.size() != 1 || window_text(windows[0]) != kMainCaption ||
+        !::IsWindowEnabled(windows[0]))
+        return nullptr;
+    return windows[0];
+}
+
+std::string seen_windows(DWORD pid) {
+    std::string seen;
+    for (HWND w : windows_of(pid)) {
+        wchar_t cls[64] = {};
+        ::GetClassNameW(w, cls, 64);
+        seen += " \"" + win::to_utf8(window_text(w)) + "\" (" + win::to_utf8(cls) +
+                (::IsWindowEnabled(w) ? ")" : ", disabled)");
+    }
+    return seen.empty() ? " none" : seen;
+}
+
+}  // namespace
+
 RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_messages,
                             std::chrono::milliseconds close_after) {
     const auto started = std::chrono::steady_clock::now();
@@ -81,13 +125,18 @@ RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_me
             }
             const bool time_up =
                 close_after.count() > 0 && std::chrono::steady_clock::now() - started > close_after;
-            if (time_up || (close_after_messages && closer.count() >= close_after_messages)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                if (HWND w = ::FindWindowW(nullptr, L"Ledgora+ verzió frissítés - 2026.01.21"))
+            // The operator closes the main window once the messages are answered and the
+            // program waits in it.
+            if (!r.closed &&
+                (time_up || (close_after_messages && closer.count() >= close_after_messages))) {
+                if (HWND w = waiting_main_window(r.process_id)) {
                     ::PostMessageW(w, WM_CLOSE, 0, 0);
+                    r.closed = true;
+                }
             }
             if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the updater did not end";
+                ADD_FAILURE() << "the updater did not end; " << closer.count()
+                              << " messages answered, its windows:" << seen_windows(r.process_id);
                 ::TerminateProcess(process.get(), 99);
             }
         }
@@ -96,6 +145,38 @@ RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_me
     ::GetExitCodeProcess(process.get(), &r.exit_code);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return r;
+}
+
+const std::string& SilentUpdate::payload(const wchar_t* resource) {
+    // Read once: the program file is tens of megabytes, and compared many times.
+    static std::map<std::wstring, std::string> read;
+    if (const auto known = read.find(resource); known != read.end()) return known->second;
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&::FreeLibrary)> program(
+        ::LoadLibraryExW(LEDG_BUILD_DIR L"\\src\\javit.exe", nullptr,
+                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE),
+        &::FreeLibrary);
+    HRSRC found = program ? ::FindResourceW(program.get(), resource, RT_RCDATA) : nullptr;
+    HGLOBAL loaded = found ? ::LoadResource(program.get(), found) : nullptr;
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    if (!bytes) {
+        ADD_FAILURE() << "no resource " << win::to_utf8(resource) << " in the updater: error "
+                      << ::GetLastError();
+        return read[resource];
+    }
+    return read[resource] =
+               std::string(static_cast<const char*>(bytes), ::SizeofResource(program.get(), found));
+}
+
+::testing::AssertionResult SilentUpdate::holds_payload(const std::wstring& path,
+                                                       const wchar_t* resource) {
+    const std::string& want = payload(resource);
+    if (!file_exists(path))
+        return ::testing::AssertionFailure() << win::to_utf8(path) << " is missing";
+    const std::string have = read_all(path);
+    if (have == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << win::to_utf8(path) << " holds " << have.size() << " bytes, not the " << want.size()
+           << " of " << win::to_utf8(resource);
 }
 
 bool SilentUpdate::shown(const RunResult& r, const std::wstring& text) {

@@ -22,6 +22,7 @@ struct RunResult {
     DWORD process_id = 0;
     std::vector<std::wstring> messages;  // the message windows answered
     double seconds = 0;                  // from the start to the end of the process
+    bool closed = false;  // the program waited in its main window and the test closed it
 };
 
 class SilentUpdate : public ::testing::Test {
@@ -36,6 +37,13 @@ class SilentUpdate : public ::testing::Test {
     // Runs the updater; after messages answered, closes its main window when it is still open.
     RunResult run(const std::wstring& args, std::size_t close_after_messages = 0,
                   std::chrono::milliseconds close_after = std::chrono::milliseconds(0));
+
+    // A file that the update writes, as the updater carries it: the bytes of that resource of
+    // its module (a build with another payload folder carries other files).
+    static const std::string& payload(const wchar_t* resource);
+    // Whether the file at path is that file of the payload, byte for byte.
+    static ::testing::AssertionResult holds_payload(const std::wstring& path,
+                                                    const wchar_t* resource);
 
     static bool shown(const RunResult& r, const std::wstring& text);
     // The update log's lines of one run, without their time and process.

@@ -2,6 +2,8 @@
 // server that server.sh starts with statement logging on: what it creates, drops and leaves,
 // the statements it sends, locks, a damaged index file, bad folder texts and a server that goes
 // away in the middle of a run.
+#include <atomic>
+
 #include "index_check_fixture.h"
 
 namespace ledg::test {
@@ -174,8 +176,12 @@ TEST_F(IndexCheckTest, FailedCreateKeepsTheIndexItWouldReplace) {
 }
 
 // The server stops answering after the login (the link stays open, nothing comes back): the
-// run ends in the error report within about a minute instead of waiting for ever.
+// run ends in the error report once the request's time limit has run out twice (the data module
+// waits once more), instead of waiting for ever. The session's time limit is shorter here than
+// the program's 20 seconds.
 TEST_F(IndexCheckTest, ServerThatStopsAnsweringEndsInTheErrorReport) {
+    constexpr unsigned kTimeLimit = 4;
+    data->EDBSession1.SetRemoteTimeout(kTimeLimit);
     testing_db::PgRelay relay(win::to_utf8(pg_env().host), pg_env().port);
     data->EDBSession1.SetRemotePort(relay.port());
     install::settings().server_port = relay.port();
@@ -190,7 +196,8 @@ TEST_F(IndexCheckTest, ServerThatStopsAnsweringEndsInTheErrorReport) {
     relay.thaw();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(contains(errors[0], "HYT00")) << errors[0];
-    EXPECT_LT(waited, std::chrono::seconds(75));
+    EXPECT_GE(waited, std::chrono::seconds(2 * kTimeLimit));
+    EXPECT_LT(waited, std::chrono::seconds(2 * kTimeLimit + 20));
     EXPECT_EQ(window->caption(), L"ABLAK");
     EXPECT_EQ(window->cursor(), gui::Cursor::Default);
     EXPECT_TRUE(::IsWindowVisible(window->handle()));
@@ -199,23 +206,35 @@ TEST_F(IndexCheckTest, ServerThatStopsAnsweringEndsInTheErrorReport) {
 // The server's processes are stopped (SIGSTOP, the postmaster and its children) while the
 // check rebuilds an index: its CREATE INDEX gets no answer, and neither does the second
 // connection that asks the server whether it still answers. The run ends with the time-out error
-// within a minute, not at the long request's ten-minute limit; once the server goes on, the link
-// that was given up goes, and the server rolls back the DROP that went before the CREATE in the
-// same transaction: the index is still there, as it was.
+// once the server has been silent for the session's limit (shorter here than the program's 20
+// seconds), not at the long request's ten-minute limit; once the server goes on, the link that
+// was given up goes, and the server rolls back the DROP that went before the CREATE in the same
+// transaction: the index is still there, as it was.
 TEST_F(IndexCheckTest, ServerStoppedDuringAnIndexBuildEndsSoonAndLosesNoIndex) {
+    constexpr unsigned kSilence = 4;
+    data->EDBSession1.SetLivenessInterval(1);
+    data->EDBSession1.SetLivenessLimit(kSilence);
     program_sql(L"CREATE INDEX kod on RAKTAR (kod,rkod) NO BACKUP FILES");
     // When the check's CREATE of that index begins, the server has a job outside it stop all its
     // processes two seconds later for kFrozen (the walk has gone through the last tables by
     // then: a request of the walk would wait out its own time-out), and the statement waits a
-    // moment first so that it is still running then.
-    constexpr auto kFrozen = std::chrono::seconds(45);
+    // moment first so that it is still running then. The job leaves a file once the server goes
+    // on.
+    constexpr auto kFrozen = std::chrono::seconds(4 * kSilence);
+    std::wstring data_directory =
+        admin->run(L"postgres", L"SHOW data_directory").rows.at(0).at(0).value_or(L"");
+    const std::wstring going_on = data_directory + L"/ledg_going_on_" + database;
+    std::replace(data_directory.begin(), data_directory.end(), L'/', L'\\');
+    const std::filesystem::path going_on_here =
+        L"Z:" + data_directory + L"\\ledg_going_on_" + database;
+    std::filesystem::remove(going_on_here);
     sql(L"CREATE FUNCTION ledg_freeze() RETURNS event_trigger LANGUAGE plpgsql AS $f$ "
         L"BEGIN IF current_query() LIKE '%\"raktar.kod\"%' THEN "
         L"EXECUTE format('COPY (SELECT 1) TO PROGRAM %L', "
         L"'pm=$(head -n 1 ' || current_setting('data_directory') || '/postmaster.pid); "
         L"(sleep 2; kill -STOP $pm $(pgrep -P $pm); sleep " +
-        std::to_wstring(kFrozen.count()) +
-        L"; kill -CONT $pm $(pgrep -P $pm)) </dev/null >/dev/null 2>&1 &'); "
+        std::to_wstring(kFrozen.count()) + L"; kill -CONT $pm $(pgrep -P $pm); touch " + going_on +
+        L") </dev/null >/dev/null 2>&1 &'); "
         L"PERFORM pg_sleep(5); END IF; END $f$");
     sql(L"CREATE EVENT TRIGGER ledg_freeze ON ddl_command_start WHEN TAG IN ('CREATE INDEX') "
         L"EXECUTE FUNCTION ledg_freeze()");
@@ -229,6 +248,8 @@ TEST_F(IndexCheckTest, ServerStoppedDuringAnIndexBuildEndsSoonAndLosesNoIndex) {
     EXPECT_TRUE(contains(errors[0], "HYT00") && contains(errors[0], "has not answered"))
         << errors[0];
     EXPECT_LT(waited, std::chrono::seconds(60));
+    EXPECT_FALSE(std::filesystem::exists(going_on_here))
+        << "the run ended only once the server went on again";
     // The builds run on a second connection while the walk goes on: the caption may show a later
     // table, never the end.
     EXPECT_NE(window->caption(), L"Kész!");
@@ -236,7 +257,13 @@ TEST_F(IndexCheckTest, ServerStoppedDuringAnIndexBuildEndsSoonAndLosesNoIndex) {
 
     // The server goes on; the link that was given up ends with the answer to its CREATE, and its
     // transaction with it.
-    std::this_thread::sleep_until(start + kFrozen + std::chrono::seconds(2));
+    const auto deadline = start + kFrozen + std::chrono::seconds(30);
+    while (!std::filesystem::exists(going_on_here) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(going_on_here))
+        << "the server was not going on again " << (kFrozen.count() + 30)
+        << " s after the start of the run";
+    std::filesystem::remove(going_on_here);
     std::wstring holders;
     for (int i = 0; i < 60; ++i) {
         holders = admin
@@ -305,18 +332,43 @@ TEST_F(IndexCheckTest, ServerGoingAwayMidRunEndsWithAnError) {
     auto locker = make_session(L"Locker");
     locker->run(database, L"BEGIN");
     locker->run(database, L"LOCK TABLE veny IN ACCESS EXCLUSIVE MODE");
-    std::thread cut([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The cut comes once the server's log shows the run trying to open the locked table.
+    const auto mark = log_mark();
+    std::atomic<bool> cut_done{false};
+    std::string seen;  // the line that showed it, or what the log held at the deadline
+    std::thread cut([this, mark, &cut_done, &seen] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            std::ifstream in(log_path(), std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(mark));
+            std::string last;
+            for (std::string line; std::getline(in, line);) {
+                if (contains(lower_utf8(line), "from \"veny\" limit 0")) {
+                    seen = line;
+                    break;
+                }
+                if (contains(line, "statement: ")) last = line;
+            }
+            if (!seen.empty()) break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                seen = "no attempt on VENY in the server's log within 60 s; its last statement: " +
+                       last;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         auto killer = make_session(L"Killer");
         killer->run(L"postgres", L"ALTER DATABASE " + database + L" ALLOW_CONNECTIONS false");
         killer->run(L"postgres",
                     L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                     L"WHERE datname = " +
                         edb::quote_literal(database));
+        cut_done = true;
     });
     run_check();
     cut.join();
 
+    ASSERT_TRUE(cut_done) << seen;
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(window->caption(), L"Kész!");
     EXPECT_EQ(window->cursor(), gui::Cursor::Default);

@@ -72,7 +72,11 @@ class Engine : public ::testing::Test {
         return all;
     }
 
-    update::Outcome run(bool silent = true) { return update::run_update(s, silent, progress); }
+    // A hold that does not end is waited for a short while here (the program's own budget is
+    // the end-to-end tests').
+    update::Outcome run(bool silent = true) {
+        return update::run_update(s, silent, progress, std::chrono::milliseconds(300));
+    }
 
     TempFolder temp;
     install::InstallationSettings s;

@@ -32,12 +32,26 @@ using namespace std::chrono_literals;
 constexpr auto kBudget = 1500ms;
 constexpr auto kMoment = 300ms;
 
+// What a wait for a held file looked like from outside: the file, whether the wait was told
+// while it lasted, and whether the hold ended within the budget.
+std::string wait_of(const std::wstring& path, bool told, bool released) {
+    return win::to_utf8(path) + (told ? "" : " (untold)") + (released ? ": let go" : ": held");
+}
+
 struct Steps : update::SwapEvents {
     std::function<void()> on_swapping;
     std::function<void(const std::wstring&)> on_moved;
     std::vector<std::wstring> left_behind;
     bool staged_any = false;
+    // Every wait, in order (see wait_of).
+    std::vector<std::string> waits;
+    std::wstring holding_now;
     std::chrono::milliseconds hold_budget() const override { return kBudget; }
+    void holding(const std::wstring& path) override { holding_now = path; }
+    void hold_ended(const std::wstring& path, std::chrono::milliseconds, bool released) override {
+        waits.push_back(wait_of(path, holding_now == path, released));
+        holding_now.clear();
+    }
     void staged(const std::wstring&) override { staged_any = true; }
     void swapping(const std::wstring&) override {
         if (on_swapping) on_swapping();
@@ -101,6 +115,7 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              const auto held = f.replace(steps);
              viewer.stop();
              EXPECT_EQ(held, for_good ? std::optional(f.dir + L"uzem.chm") : std::nullopt);
+             EXPECT_EQ(steps.waits, std::vector{wait_of(f.dir + L"uzem.chm", true, !for_good)});
              EXPECT_EQ(steps.staged_any, !for_good);
              f.expect(for_good ? "old" : "new");
          }},
@@ -114,6 +129,7 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              const auto held = f.replace(steps);
              viewer.reset();
              EXPECT_EQ(held, for_good ? std::optional(f.dir + L"uzem.chm") : std::nullopt);
+             EXPECT_EQ(steps.waits, std::vector{wait_of(f.dir + L"uzem.chm", true, !for_good)});
              f.expect(for_good ? "old" : "new");
          }},
         {"the roll-back",
@@ -130,6 +146,9 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              };
              EXPECT_EQ(f.replace(steps), f.dir + L"uzem.chm");
              viewer.reset();
+             EXPECT_EQ(steps.waits,
+                       (std::vector{wait_of(f.dir + L"uzem.chm", true, false),
+                                    wait_of(f.dir + L"ledgprg.exe", true, !for_good)}));
              if (for_good) {
                  // The journal stays for the repair, which finds the old files once it ends.
                  scanner.reset();
@@ -148,6 +167,7 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              EXPECT_EQ(f.replace(steps), std::nullopt);
              EXPECT_EQ(steps.left_behind,
                        for_good ? std::vector<std::wstring>{side} : std::vector<std::wstring>{});
+             EXPECT_EQ(steps.waits, std::vector{wait_of(side, true, !for_good)});
              scanner.reset();
              if (for_good) {
                  f.expect("new", {L"ledgprg.exe" + std::wstring(update::kSideSuffix)});
@@ -165,6 +185,7 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              EXPECT_EQ(update::recover_folder(f.dir, f.names, &steps), update::Recovery::Nothing);
              EXPECT_EQ(steps.left_behind,
                        for_good ? std::vector<std::wstring>{staged} : std::vector<std::wstring>{});
+             EXPECT_EQ(steps.waits, std::vector{wait_of(staged, true, !for_good)});
              scanner.stop();
              update::recover_folder(f.dir, f.names, &steps);
              f.expect("old");
@@ -180,6 +201,8 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              // Held for good: left for the next start rather than taken for a damaged journal.
              EXPECT_EQ(update::recover_folder(f.dir, f.names, &steps),
                        for_good ? update::Recovery::Unfinished : update::Recovery::RolledBack);
+             EXPECT_EQ(steps.waits,
+                       std::vector{wait_of(f.dir + update::kJournalName, true, !for_good)});
              viewer.stop();
              if (for_good) {
                  EXPECT_EQ(update::recover_folder(f.dir, f.names, &steps),
@@ -201,6 +224,7 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              }
              viewer.stop();
              EXPECT_EQ(held, for_good ? std::optional(package) : std::nullopt);
+             EXPECT_EQ(steps.waits, std::vector{wait_of(package, true, !for_good)});
              const auto bytes = update::resource_data(L"tcsopzip");
              EXPECT_EQ(read_all(package) ==
                            std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
@@ -216,6 +240,7 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
              auto viewer = HoldHelper::holder(folder + L"\\a.tmp", hold_for(for_good));
              Steps steps;
              EXPECT_EQ(update::clean_folder(folder, {}, &steps), !for_good);
+             EXPECT_EQ(steps.waits, std::vector{wait_of(folder + L"\\a.tmp", true, !for_good)});
              viewer.stop();
              EXPECT_EQ(folder_entries(folder), for_good ? std::vector<std::wstring>{L"a.tmp"}
                                                         : std::vector<std::wstring>{});

@@ -58,12 +58,6 @@ bool login_refused(const EEDBError& e) {
 
 }  // namespace
 
-bool SessionManager::TryLock(unsigned ms) {
-    return lock_.try_lock_for(std::chrono::milliseconds(ms));
-}
-
-void SessionManager::Unlock() { lock_.unlock(); }
-
 Session::Session(const std::wstring& session_name) : session_name_(session_name) {
     auto [it, added] = sessions().emplace(text::ascii_lower(session_name), this);
     if (!added) throw EDatabaseError(L"A session named '" + session_name + L"' already exists");
@@ -241,11 +235,6 @@ void Session::SetConnected(bool value) {
     connections_.clear();
     connections_[text::ascii_lower(system_database_)] = std::move(conn);
     connected_ = true;
-}
-
-SessionManager& Session::Handle() {
-    SetConnected(true);
-    return manager_;
 }
 
 void Session::connected_for(const std::wstring& database) {

@@ -1,12 +1,11 @@
 // The remote database session: its settings, its login and time-out events, the connection
 // state, one server connection per database opened on demand (and more for datasets that read
-// in a transaction of their own), the time limits of requests, and the session-manager lock.
+// in a transaction of their own) and the time limits of requests.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,17 +21,6 @@ enum class RecordLockProtocol { Pessimistic, Optimistic };
 // Requests that may rightly run long on a big table (index builds, table checks and repairs)
 // are given more time than the others.
 enum class RequestKind { Ordinary, Long };
-
-// The lock that users of one session take to wait until nobody else is running a request.
-class SessionManager {
-  public:
-    // Takes the lock, waiting at most ms milliseconds; false when it could not be had.
-    bool TryLock(unsigned ms);
-    void Unlock();
-
-  private:
-    std::timed_mutex lock_;
-};
 
 class Session {
   public:
@@ -117,9 +105,6 @@ class Session {
     void Open() { SetConnected(true); }
     void Close() { SetConnected(false); }
 
-    // The session's lock, connecting the session first as every request does.
-    SessionManager& Handle();
-
     // Runs one statement on the database of that name (case does not matter), connecting the
     // session and that database's connection when needed; its first result set.
     odbc::ResultSet run(const std::wstring& database, const std::wstring& sql);
@@ -182,7 +167,6 @@ class Session {
     std::map<std::wstring, std::unique_ptr<odbc::Connection>> connections_;  // by lower name
     std::map<std::wstring, std::vector<std::unique_ptr<odbc::Connection>>> idle_readers_;
     std::unique_ptr<odbc::Connection> watch_link_;  // the server watch's (see request_on)
-    SessionManager manager_;
 };
 
 // The living session of that name (case does not matter), or nullptr. Sessions enter this

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <iostream>
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +14,8 @@
 #include "maintenance/sql_runner.h"
 #include "platform/edb/edb_error.h"
 #include "platform/win/win32_error.h"
+#include "support/file_helpers.h"
+#include "support/temp_folder.h"
 
 namespace ledg {
 namespace {
@@ -40,37 +40,32 @@ TEST(QuickStringList, FoldsOnlyAsciiLetters) {
     EXPECT_EQ(list.IndexOf(L"KOD"), 0);
 }
 
-TEST(ReportSender, WritesTheReportIntoTheOutbox) {
-    wchar_t temp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, temp);
+// A caught error handed to the reporter: with automatic sending off nothing is written; with it
+// on, one report lands in the outbox under the marked subject, with the error's class and text.
+TEST(ReportSender, ACaughtErrorGoesToTheOutboxOnlyWhenAutomaticSendingIsOn) {
+    test::TempFolder temp;
     crash::ReportSettings settings;
+    settings.outbox_dir = temp / L"reports";
+    const edb::EEDBError error({{L"XX000", 0, L"cache lookup failed"}}, L"database x");
+
+    settings.auto_send = false;
+    maintenance::send_error_report(error, settings);
+    EXPECT_FALSE(test::file_exists(settings.outbox_dir));
+
     settings.auto_send = true;
-    settings.outbox_dir = std::wstring(temp) + L"ledg-outbox-" +
-                          std::to_wstring(::GetCurrentProcessId()) + L"\\reports";
-    crash::ExceptionReport report = maintenance::error_report(
-        edb::EEDBError({{L"XX000", 0, L"cache lookup failed"}}, L"database x"), settings);
-    const std::wstring text = report.BuildText();
-    EXPECT_NE(text.find(L"EEDBError"), std::wstring::npos);
-    EXPECT_NE(text.find(L"cache lookup failed"), std::wstring::npos);
-    report.SetMailSubject(L"(...) " + report.MailSubject());
-    const std::wstring path = report.Send();
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::stringstream body;
-    body << in.rdbuf();
-    EXPECT_EQ(body.str().rfind("Subject: (...) Ledgora+ hibajelent", 0), 0u);
-    in.close();
-    ::DeleteFileW(path.c_str());
-    ::RemoveDirectoryW(settings.outbox_dir.c_str());
-    ::RemoveDirectoryW(
-        (std::wstring(temp) + L"ledg-outbox-" + std::to_wstring(::GetCurrentProcessId())).c_str());
+    maintenance::send_error_report(error, settings);
+    const auto sent = test::folder_entries(settings.outbox_dir);
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string body = test::read_all(settings.outbox_dir + L"\\" + sent[0]);
+    EXPECT_EQ(body.rfind("Subject: (...) Ledgora+ hibajelent", 0), 0u) << body;
+    EXPECT_NE(body.find("EEDBError"), std::string::npos) << body;
+    EXPECT_NE(body.find("cache lookup failed"), std::string::npos) << body;
+
     // Other errors by their C++ names, as the report window shows them.
     EXPECT_NE(maintenance::error_report(std::out_of_range("x"), settings)
                   .BuildText()
                   .find(L"std::out_of_range"),
               std::wstring::npos);
-    // This build hands nothing over on its own.
-    EXPECT_FALSE(maintenance::report_settings().auto_send);
-    maintenance::send_error_report(std::runtime_error("x"));
 }
 
 TEST(BusyWait, WaitsHalfSecondsAndEndsTheSessionsWait) {
