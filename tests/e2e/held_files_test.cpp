@@ -73,18 +73,26 @@ TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
              return HoldHelper::scanner({folder, log}, 1000ms);
          },
          L""},
-        {"ini.txt held 3 s from before the start",
-         [&] { return HoldHelper::holder(prg + L"ini.txt", 3000ms); }, prg + L"ini.txt"},
-        // From the swap on: the start of the program alone may take two seconds here.
-        {"TCSOP.ZIP held 2 s from the swap of the program files on",
+        // The program looks at its files first when it starts (up to a few seconds here): a
+        // hold from before the start that lasts six seconds is met for sure.
+        {"ini.txt held 6 s from before the start",
+         [&] { return HoldHelper::holder(prg + L"ini.txt", 6000ms); }, prg + L"ini.txt"},
+        // Held until a moment after the program's last step before it needs the file, so that
+        // the program meets the hold however long its start and its swap take.
+        {"TCSOP.ZIP held until 1.5 s after the package before it is written",
          [&] {
-             return HoldHelper::holder(log + L"\\TCSOP.ZIP", 2000ms, prg + update::kJournalName);
+             ::CreateDirectoryW(log.c_str(), nullptr);
+             write_file(log + L"\\TCSOP.ZIP", "last year's package");
+             ::DeleteFileW((log + L"\\GYSE2026.ZIP").c_str());
+             return HoldHelper::until_after(log + L"\\TCSOP.ZIP", log + L"\\GYSE2026.ZIP", 1500ms);
          },
          temp / L"DATA\\..\\LOG\\TCSOP.ZIP"},
-        {"uzem.chm held 2 s from the moment its new copy is written",
+        // From the first new copy on, some tens of milliseconds before the program swaps uzem.chm,
+        // the last program file: a hold that begins after the program's first look.
+        {"uzem.chm held 2 s from the moment the first new copy is written",
          [&] {
              return HoldHelper::holder(prg + L"uzem.chm", 2000ms,
-                                       prg + L"uzem.chm" + update::kStagedSuffix);
+                                       prg + L"ini.txt" + update::kStagedSuffix);
          },
          prg + L"uzem.chm"},
     };

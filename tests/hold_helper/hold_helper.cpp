@@ -7,6 +7,10 @@
 //   hold_helper.exe hold <ms> <ready event> <quit event> <file> [<trigger file>]
 //     opens <file> without sharing (as soon as it can; once <trigger file> exists, when given)
 //     and holds it <ms> milliseconds (0: until the end)
+//   hold_helper.exe release <ms> <ready event> <quit event> <file> <trigger file>
+//     opens <file> without sharing before it sets the ready event, and lets go of it <ms>
+//     milliseconds after <trigger file> exists: a hold that is sure to meet the program when
+//     the trigger is the program's last step before it needs the file
 // It ends when the quit event is set, or after two minutes.
 #include <windows.h>
 
@@ -113,6 +117,21 @@ void hold(ULONGLONG ms, HANDLE ready, HANDLE quit, const std::wstring& file,
     ::CloseHandle(f);
 }
 
+void release_after(ULONGLONG ms, HANDLE ready, HANDLE quit, const std::wstring& file,
+                   const std::wstring& trigger) {
+    const ULONGLONG end = ::GetTickCount64() + kLifetime;
+    HANDLE f = open_for_scan(file, 0);
+    if (f == INVALID_HANDLE_VALUE) return;  // the test sees no ready event and fails
+    ::SetEvent(ready);
+    while (::GetFileAttributesW(trigger.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           ::GetTickCount64() < end && ::WaitForSingleObject(quit, 1) == WAIT_TIMEOUT) {
+    }
+    const ULONGLONG until = ::GetTickCount64() + ms;
+    while (::GetTickCount64() < until && ::WaitForSingleObject(quit, 1) == WAIT_TIMEOUT) {
+    }
+    ::CloseHandle(f);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -124,6 +143,8 @@ int wmain(int argc, wchar_t** argv) {
     if (!ready || !quit) return 4;
     if (mode == L"scan")
         scan(ms, ready, quit, std::vector<std::wstring>(argv + 5, argv + argc));
+    else if (mode == L"release" && argc > 6)
+        release_after(ms, ready, quit, argv[5], argv[6]);
     else if (mode == L"hold")
         hold(ms, ready, quit, argv[5], argc > 6 ? argv[6] : L"");
     else

@@ -29,6 +29,12 @@ HoldHelper HoldHelper::holder(const std::wstring& file, std::chrono::millisecond
     return HoldHelper(arguments);
 }
 
+HoldHelper HoldHelper::until_after(const std::wstring& file, const std::wstring& trigger,
+                                   std::chrono::milliseconds after) {
+    return HoldHelper(L"release " + std::to_wstring(after.count()) + L" %READY% %QUIT% " +
+                      quoted(file) + L" " + quoted(trigger));
+}
+
 HoldHelper::HoldHelper(const std::wstring& arguments) {
     static int serial = 0;
     const std::wstring tag =

@@ -21,6 +21,12 @@ class HoldHelper {
     static HoldHelper holder(const std::wstring& file, std::chrono::milliseconds hold,
                              const std::wstring& trigger = {});
 
+    // file held open without sharing from now until after has passed since the trigger file
+    // appeared: with the program's last step before it needs the file as the trigger, the
+    // program meets the hold for sure and waits about after.
+    static HoldHelper until_after(const std::wstring& file, const std::wstring& trigger,
+                                  std::chrono::milliseconds after);
+
     HoldHelper(HoldHelper&&) = default;
     HoldHelper& operator=(HoldHelper&&) = default;
     ~HoldHelper();
