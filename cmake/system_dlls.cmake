@@ -13,7 +13,7 @@ endforeach()
 
 set(kill_at "")
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(kill_at -DKILL_AT=1)
+  set(kill_at -DKILL_AT=1 -DOBJCOPY=${CMAKE_OBJCOPY})
 endif()
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/delay_import)
 foreach(dll IN LISTS LEDG_DELAY_LOADED_DLLS)
