@@ -1,14 +1,17 @@
 // The 32-bit program's update on real folders, in cases that do not hang on its start-up time
 // (several seconds under emulation): the files as carried and /verify before and after a byte
-// changed; a kill in the middle of the swap and the next start; a file held for a moment.
+// changed, /verify of a file over 2 GB; a kill in the middle of the swap and the next start; a
+// file held for a moment.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "e2e/updater_fixture.h"
+#include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 #include "support/hold_helper.h"
@@ -105,6 +108,28 @@ TEST_F(Update32, FilesAsCarriedThenVerifyBeforeAndAfterAByteChanged) {
     EXPECT_TRUE(has(lines, L"egyezik: " + prg + L"ledgprg.exe (25654000 bájt")) << all(lines);
 }
 
+// A program file of more than 2 GB (sizes and reads past what 32 bits count): named with its
+// whole size. The file is sparse: it costs no disk, only the reading.
+TEST_F(Update32, VerifyNamesAFileOverTwoGigabytesWithItsSize) {
+    {
+        win::UniqueFile big(::CreateFileW((prg + L"ledgprg.exe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(big);
+        LARGE_INTEGER size{};
+        size.QuadPart = (1ll << 31) + 12345;
+        ASSERT_TRUE(::SetFilePointerEx(big.get(), size, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(::SetEndOfFile(big.get()));
+    }
+    const RunResult r = run(L"/verify");
+    const auto lines = log_of(r);
+    EXPECT_EQ(r.exit_code, 4u) << all(lines);
+    EXPECT_TRUE(has(lines, L"eltér: " + prg + L"ledgprg.exe (várt 25654000 bájt")) << all(lines);
+    EXPECT_TRUE(has(lines,
+                    L"; talált 2147495993 bájt, SHA-256 818e2054922b534ddf65fdd2032023dd2"
+                    L"bbc744543f4af2ed516e706a91481ab)"))
+        << all(lines);
+}
+
 // The last program file held by another program from the moment its new copy is staged until
 // the end: the swap moves four files and then waits for it, whatever the speed of the program
 // (several seconds a start under emulation), and the kill comes in that wait.
@@ -140,6 +165,9 @@ TEST_F(Update32, HoldOfAMomentIsWaitedOut) {
         << all(lines);
     EXPECT_TRUE(has(lines, L" ms, felszabadult")) << all(lines);
     EXPECT_EQ(version(), "new");
+    // How much of the 7 s the swap found left (the margin of this case).
+    for (const auto& l : lines)
+        if (l.starts_with(L"várakozás: ")) std::printf("%s\n", win::to_utf8(l).c_str());
 }
 
 }  // namespace
