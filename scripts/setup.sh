@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 googletest
   wine wine64 libwine xvfb xauth x11-utils xdotool imagemagick fonts-liberation
   postgresql-15 odbc-postgresql unixodbc
-  qemu-user libz-mingw-w64
+  qemu-user libz-mingw-w64 gcc
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Set-up, the checks of the sources (formatting, includes), build of both programs, and every
 # test under Wine (one prefix, one Xvfb, one PostgreSQL for the whole run; all removed at the
-# end). Extra arguments go to ctest (e.g. -R Locator, -L unit).
+# end): the 64-bit suite, then the 32-bit program's main paths under the emulated 32-bit Wine
+# (label win32, build/i686). Extra arguments go to both ctest runs (e.g. -R Locator, -L unit).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/check-sources.sh"
 "$root/scripts/build.sh"
-source "$root/scripts/run-env.sh"
+source "$root/scripts/wine32-env.sh"
 cd "$root/build/x86_64"
 # One retry in the whole run, for Wine's start-up only: scripts/wine-run.sh asks once more for
 # a test program's list of cases when Wine ends the listing without a word. No test is run
 # twice: a time-out, or an updater that Wine does not start, is a failure, so that a start-up
 # regression of the program shows.
-ctest --output-on-failure -j "$(nproc)" "$@"
+status=0
+ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+# Emulated, several times slower: one case at a time, after the 64-bit suite.
+(cd "$root/build/i686" && ctest --output-on-failure -L win32 "$@") || status=$?
+exit "$status"

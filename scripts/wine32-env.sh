@@ -9,7 +9,8 @@
 # kept. Making it needs the i386 architecture in dpkg and its package lists (added here when
 # missing, as root) and the network of the package registry.
 # With binfmt_misc (registered here when it can be, as root), a 32-bit program can start
-# another one; without it, one program at a time is run.
+# another one; without it, one program at a time is run. Building the sysroot's one library of
+# our own (scripts/wine32-ldt.c) needs gcc.
 
 LEDG_W32_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$LEDG_W32_ROOT/scripts/run-env.sh"
@@ -65,6 +66,18 @@ ledg_w32_make_sysroot() {
   echo "$version" >"$LEDG_W32_DIR/sysroot.version"
 }
 
+# Every thread's segment descriptors of its own (scripts/wine32-ldt.c): without it a 32-bit
+# program with two running threads crashes under QEMU. Built again when its source changes.
+ledg_w32_preload() {
+  local source=$LEDG_W32_ROOT/scripts/wine32-ldt.c lib=$LEDG_W32_SYSROOT/usr/lib/i386-linux-gnu/libledg-ldt.so
+  if [ ! -f "$lib" ] || [ "$source" -nt "$lib" ]; then
+    gcc -m32 -O2 -fPIC -fno-stack-protector -fcf-protection=none -Wall -Wextra -Werror \
+      -nostdlib -shared -o "$lib.new" "$source" "$LEDG_W32_SYSROOT/lib/i386-linux-gnu/libc.so.6" &&
+      mv "$lib.new" "$lib" || return 1
+  fi
+  echo /usr/lib/i386-linux-gnu/libledg-ldt.so >"$LEDG_W32_SYSROOT/etc/ld.so.preload"
+}
+
 # The sysroot of the installed Wine's version: the 32-bit programs talk to the system's
 # 64-bit wineserver, and client and server must be of one version.
 ledg_w32_sysroot() {
@@ -76,7 +89,7 @@ ledg_w32_sysroot() {
     [ "$(cat "$LEDG_W32_DIR/sysroot.version" 2>/dev/null)" = "$version" ] &&
       [ -x "$LEDG_W32_SYSROOT/usr/lib/wine/wine" ] && exit 0
     ledg_w32_make_sysroot "$version"
-  ) 9>"$LEDG_W32_DIR/lock"
+  ) 9>"$LEDG_W32_DIR/lock" && (flock 9 && ledg_w32_preload) 9>"$LEDG_W32_DIR/lock"
 }
 
 # binfmt_misc runs any i386 program through qemu-i386, so that a 32-bit Windows program can

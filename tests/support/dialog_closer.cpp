@@ -50,7 +50,7 @@ void DialogCloser::run() {
     while (!stop_) {
         Ctx ctx{this, {}};
         ::EnumWindows(
-            [](HWND w, LPARAM lp) -> BOOL {
+            [](HWND w, LPARAM lp) CALLBACK -> BOOL {
                 auto& c = *reinterpret_cast<Ctx*>(lp);
                 DWORD pid = 0;
                 ::GetWindowThreadProcessId(w, &pid);
@@ -79,7 +79,7 @@ void DialogCloser::run() {
             std::vector<HWND> children;
             ::EnumChildWindows(
                 w,
-                [](HWND c, LPARAM lp) -> BOOL {
+                [](HWND c, LPARAM lp) CALLBACK -> BOOL {
                     reinterpret_cast<std::vector<HWND>*>(lp)->push_back(c);
                     return TRUE;
                 },

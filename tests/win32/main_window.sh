@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The 32-bit program's main window through an update started from it as an operator does (F10)
+# on the sample installation (scripts/sample-install.sh), on the run's screen
+# (scripts/wine32-env.sh): its caption, and the screen once the success message is up — the
+# checklist marked, the message on top — the same pixel for pixel as the 64-bit program's in
+# the same state. The window, its fonts, the checklist's images and the button's picture are
+# drawn by 32-bit code here. The pictures stay in OUT_DIR.
+#   main_window.sh JAVIT32 JAVIT64 OUT_DIR
+set -euo pipefail
+javit32=$1 javit64=$2 out=$3
+root=$(cd "$(dirname "$0")/../.." && pwd)
+: "${LEDG_WINE32:?runs under scripts/wine32-env.sh}" "${DISPLAY:?}" "${WINEPREFIX:?}"
+server_dir=$LEDG_PG_DIR
+LEDG_PG_START=0 source "$root/scripts/pg-env.sh"
+LEDG_PG_DIR=$server_dir
+source "$root/scripts/sample-install.sh"
+caption='Ledgora+ verzió frissítés - 2026.01.21'
+mkdir -p "$out"
+rm -f "$out"/main_window_*.png
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# Waits for a visible window whose name matches a pattern; prints its id.
+window_named() {
+  local pattern=$1 pid=$2 w
+  for _ in $(seq 1200); do
+    w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# x y right bottom of a window, frame included.
+extent() {
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  echo "$X $Y $((X + WIDTH)) $((Y + HEIGHT))"
+}
+
+# One run: start, F10, the picture once two in a row are the same, the message answered.
+picture_of() {
+  local bits=$1 pid main message code
+  local picture=$out/main_window_$bits.png
+  ledg_sample_install
+  if [ "$bits" = 32 ]; then
+    (cd "$WINEPREFIX/drive_c" && exec "$LEDG_WINE32" "$javit32") &
+  else
+    (cd "$WINEPREFIX/drive_c" && exec /usr/lib/wine/wine64 "$javit64") &
+  fi
+  pid=$!
+  main=$(window_named '^Ledgora. verzió frissítés - ' "$pid") ||
+    fail "$bits-bit: no main window within 120 s"
+  [ "$(xdotool getwindowname "$main")" = "$caption" ] ||
+    fail "$bits-bit: caption \"$(xdotool getwindowname "$main")\""
+  xdotool key --window "$main" F10 2>/dev/null
+  message=$(window_named '^Üzenet$' "$pid") || fail "$bits-bit: no message after the update"
+  read -r l t r b < <(extent "$main")
+  read -r ml mt mr mb < <(extent "$message")
+  ((ml < l)) && l=$ml; ((mt < t)) && t=$mt; ((mr > r)) && r=$mr; ((mb > b)) && b=$mb
+  local area="$((r - l))x$((b - t))+$l+$t" last="$out/last.png" settled=0
+  import -window root -crop "$area" +repage "$picture"
+  for _ in $(seq 300); do
+    cp "$picture" "$last"
+    import -window root -crop "$area" +repage "$picture"
+    if [ "$(compare -metric AE "$picture" "$last" null: 2>&1 || true)" = 0 ]; then
+      settled=1
+      break
+    fi
+    sleep 0.1
+  done
+  rm -f "$last"
+  [ "$settled" = 1 ] || fail "$bits-bit: the screen did not settle within 30 s"
+  xdotool key --window "$message" F10 2>/dev/null
+  code=0
+  wait "$pid" || code=$?
+  [ "$code" = 0 ] || fail "$bits-bit: exit code $code after the success message"
+  echo "$area"
+}
+
+ledg_sample_database "$(dirname "$(dirname "$javit32")")"
+area32=$(picture_of 32)
+area64=$(picture_of 64)
+[ "$area32" = "$area64" ] || fail "the windows stand elsewhere: $area32 (32-bit), $area64 (64-bit)"
+# Not a blank screen: the upper panel's blue is there.
+blue=$(convert "$out/main_window_32.png" -fill black +opaque '#78BBE2' -fill white -opaque '#78BBE2' \
+  -format '%[fx:int(mean*w*h+0.5)]' info:)
+((blue > 5000)) || fail "the 32-bit picture holds $blue pixels of the panel's blue"
+differing=$(compare -metric AE "$out/main_window_32.png" "$out/main_window_64.png" null: 2>&1 || true)
+[ "$differing" = 0 ] ||
+  fail "$differing pixels differ: $out/main_window_32.png and $out/main_window_64.png"
+echo "the 32-bit main window ($area32) is the 64-bit one pixel for pixel"
