@@ -60,7 +60,7 @@ class RegistryLogin {
 int visible_windows() {
     int count = 0;
     ::EnumWindows(
-        [](HWND hwnd, LPARAM param) -> BOOL {
+        [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
             DWORD pid = 0;
             ::GetWindowThreadProcessId(hwnd, &pid);
             if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd))

@@ -73,7 +73,7 @@ constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
 std::vector<HWND> windows_of(DWORD pid) {
     std::pair<DWORD, std::vector<HWND>> found{pid, {}};
     ::EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
+        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
             auto& [of, windows] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lp);
             DWORD pid = 0;
             ::GetWindowThreadProcessId(w, &pid);
