@@ -11,6 +11,7 @@
 #include "install/U_Data.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
+#include "support/watchdog.h"
 #include "platform/win/registry.h"
 #include "support/dialog_closer.h"
 
@@ -116,7 +117,8 @@ RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_me
     r.process_id = ::GetProcessId(process.get());
     {
         DialogCloser closer(r.process_id);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(120) * kSlowdown;
         while (::WaitForSingleObject(process.get(), 100) == WAIT_TIMEOUT) {
             if (HWND report = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba")) {
                 // The operator reads the error report and closes the program from it.
