@@ -36,10 +36,12 @@ void SilentUpdate::SetUp() {
     key->write_string(L"Utvonal", temp / L"LEDGPRG\\;");
     // The database login of the installation, stored encoded as the program reads it.
     auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
-    db->write_string(L"Username", install::credential_codec(
-                                      "be", "brixot", install::to_ansi(env(L"LEDG_PG_USER"))));
-    db->write_string(L"Password", install::credential_codec(
-                                      "be", "kavu", install::to_ansi(env(L"LEDG_PG_PASSWORD"))));
+    db->write_string(L"Username",
+                     install::credential_codec(install::CodecDirection::Encode, "brixot",
+                                               install::to_ansi(env(L"LEDG_PG_USER"))));
+    db->write_string(L"Password",
+                     install::credential_codec(install::CodecDirection::Encode, "kavu",
+                                               install::to_ansi(env(L"LEDG_PG_PASSWORD"))));
 }
 
 void SilentUpdate::TearDown() {
