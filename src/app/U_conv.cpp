@@ -181,6 +181,8 @@ void TAbl_konv::PopupMenu1Popup() {
 }
 
 void TAbl_konv::Kzlnyadatokbetltse1Click() {
+    // The entry and its mark are the operator's as the program has always shown them; nothing
+    // reads the mark (the TB packages are written in every run).
     Kzlnyadatokbetltse1.checked = !Kzlnyadatokbetltse1.checked;
 }
 

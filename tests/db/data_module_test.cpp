@@ -75,7 +75,7 @@ TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
     }
 }
 
-TEST_F(DataModuleTest, UnreachableServerFailsInTheProbe) {
+TEST_F(DataModuleTest, UnreachableServerFailsWithTheConnectionError) {
     install::settings().server_port = 1;
     install::TData_Fo data;
     try {

@@ -9,35 +9,16 @@
 namespace ledg::test {
 namespace {
 
-BOOL CALLBACK collect(HWND w, LPARAM lp) {
-    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
-    return TRUE;
-}
-
-std::wstring class_of(HWND w) {
-    wchar_t name[64] = {};
-    ::GetClassNameW(w, name, 63);
-    return name;
-}
-
 class WindowDuringCheckTest : public IndexCheckTest {
   protected:
-    // The test's database as a copy of another of the server's databases, before anything else
-    // of the test uses it.
-    void copy_of(const std::wstring& source) {
-        admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
-        admin->run(L"postgres", L"CREATE DATABASE " + database + L" TEMPLATE " + source);
-    }
-
     // TERMEK's nev as a range over text whose comparisons wait while the gate is shut; shut.
     void gate_termek() {
         sql(L"CREATE TABLE public.ledg_gate (shut boolean NOT NULL)");
         sql(L"INSERT INTO public.ledg_gate VALUES (false)");
         sql(L"CREATE FUNCTION public.ledg_gated_cmp(a text, b text) RETURNS integer "
-            L"LANGUAGE plpgsql AS 'BEGIN WHILE (SELECT shut FROM public.ledg_gate) LOOP "
-            L"PERFORM pg_sleep(0.02); END LOOP; RETURN bttextcmp(a COLLATE \"C\", b COLLATE "
-            L"\"C\"); "
-            L"END'");
+            L"LANGUAGE plpgsql AS 'BEGIN "
+            L"WHILE (SELECT shut FROM public.ledg_gate) LOOP PERFORM pg_sleep(0.02); END LOOP; "
+            L"RETURN bttextcmp(a COLLATE \"C\", b COLLATE \"C\"); END'");
         sql(L"CREATE OPERATOR CLASS public.ledg_gated_ops FOR TYPE text USING btree AS "
             L"OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =, OPERATOR 4 >=, OPERATOR 5 >, "
             L"FUNCTION 1 public.ledg_gated_cmp(text, text)");
@@ -66,21 +47,20 @@ class WindowDuringCheckTest : public IndexCheckTest {
 
     // The visible windows of this thread besides the main window: a message, a menu.
     std::vector<HWND> other_windows() const {
-        std::vector<HWND> all, others;
-        ::EnumThreadWindows(::GetCurrentThreadId(), collect, reinterpret_cast<LPARAM>(&all));
-        for (HWND w : all)
+        std::vector<HWND> others;
+        for (HWND w : thread_windows())
             if (w != window->handle() && ::IsWindowVisible(w)) others.push_back(w);
         return others;
     }
     // Fails with what opened, and closes it so that the check can go on.
     void expect_no_other_window() {
         for (HWND w : other_windows()) {
-            ADD_FAILURE() << "opened during the check: " << win::to_utf8(class_of(w)) << " \""
+            ADD_FAILURE() << "opened during the check: " << win::to_utf8(class_name(w)) << " \""
                           << win::to_utf8(window_text(w)) << "\"";
             if (auto* form = dynamic_cast<ui::TAbl_uzen*>(gui::Control::from_handle(w))) {
                 form->esc_lehet = true;
                 form->close();
-            } else if (class_of(w) == L"#32768") {
+            } else if (class_name(w) == L"#32768") {
                 ::EndMenu();
             } else {
                 ::PostMessageW(w, WM_CLOSE, 0, 0);
@@ -94,13 +74,6 @@ class WindowDuringCheckTest : public IndexCheckTest {
         in.seekg(static_cast<std::streamoff>(mark));
         std::size_t found = 0;
         for (std::string line; std::getline(in, line);) found += contains(line, text) ? 1 : 0;
-        return found;
-    }
-
-    std::vector<std::string> events_with(const std::string& part) const {
-        std::vector<std::string> found;
-        for (const auto& e : log_events())
-            if (contains(e, part)) found.push_back(e);
         return found;
     }
 };
