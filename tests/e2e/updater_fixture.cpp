@@ -71,18 +71,19 @@ namespace {
 
 constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
 
+// A window procedure's calling convention (stdcall on 32-bit): a plain function, not a lambda.
+BOOL CALLBACK collect_visible_of(HWND w, LPARAM lp) {
+    auto& [of, windows] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    if (pid == of && ::IsWindowVisible(w)) windows.push_back(w);
+    return TRUE;
+}
+
 // The visible top-level windows of a process.
 std::vector<HWND> windows_of(DWORD pid) {
     std::pair<DWORD, std::vector<HWND>> found{pid, {}};
-    ::EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto& [of, windows] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lp);
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(w, &pid);
-            if (pid == of && ::IsWindowVisible(w)) windows.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumWindows(collect_visible_of, reinterpret_cast<LPARAM>(&found));
     return found.second;
 }
 
