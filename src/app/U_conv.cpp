@@ -131,6 +131,7 @@ TAbl_konv::TAbl_konv(gui::Component* owner, std::vector<std::wstring> params)
     }
     center_on_screen();
     on_show = [this] { FormShow(); };
+    on_close_query = [this](bool& can_close) { FormCloseQuery(can_close); };
 }
 
 void TAbl_konv::FormShow() {
@@ -157,6 +158,8 @@ void TAbl_konv::FormShow() {
 }
 
 void TAbl_konv::bStartClick() {
+    // F10 reaches here while an index check runs (its shortcut stays): nothing happens.
+    if (index_check_running_) return;
     install::settings().program_dir = install::add_backslash(utprg.text());
     if (!ut_beallit(false)) return;
     set_cursor(gui::Cursor::HourGlass);
@@ -165,6 +168,7 @@ void TAbl_konv::bStartClick() {
 }
 
 void TAbl_konv::BitBtn2Click() {
+    if (index_check_running_) return;
     if (JvBrowseForFolderDialog1.execute(handle()))
         utprg.set_text(JvBrowseForFolderDialog1.directory());
 }
@@ -177,6 +181,8 @@ void TAbl_konv::PopupMenu1Popup() {
 }
 
 void TAbl_konv::Kzlnyadatokbetltse1Click() {
+    // The entry and its mark are the operator's as the program has always shown them; nothing
+    // reads the mark (the TB packages are written in every run).
     Kzlnyadatokbetltse1.checked = !Kzlnyadatokbetltse1.checked;
 }
 

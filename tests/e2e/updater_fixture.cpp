@@ -37,10 +37,12 @@ void SilentUpdate::SetUp() {
     key->write_string(L"Utvonal", temp / L"LEDGPRG\\;");
     // The database login of the installation, stored encoded as the program reads it.
     auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
-    db->write_string(L"Username", install::credential_codec(
-                                      "be", "brixot", install::to_ansi(env(L"LEDG_PG_USER"))));
-    db->write_string(L"Password", install::credential_codec(
-                                      "be", "kavu", install::to_ansi(env(L"LEDG_PG_PASSWORD"))));
+    db->write_string(L"Username",
+                     install::credential_codec(install::CodecDirection::Encode, "brixot",
+                                               install::to_ansi(env(L"LEDG_PG_USER"))));
+    db->write_string(L"Password",
+                     install::credential_codec(install::CodecDirection::Encode, "kavu",
+                                               install::to_ansi(env(L"LEDG_PG_PASSWORD"))));
 }
 
 void SilentUpdate::TearDown() {
@@ -70,18 +72,19 @@ namespace {
 
 constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
 
+// A window procedure's calling convention (stdcall on 32-bit): a plain function, not a lambda.
+BOOL CALLBACK collect_visible_of(HWND w, LPARAM lp) {
+    auto& [of, windows] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    if (pid == of && ::IsWindowVisible(w)) windows.push_back(w);
+    return TRUE;
+}
+
 // The visible top-level windows of a process.
 std::vector<HWND> windows_of(DWORD pid) {
     std::pair<DWORD, std::vector<HWND>> found{pid, {}};
-    ::EnumWindows(
-        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
-            auto& [of, windows] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lp);
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(w, &pid);
-            if (pid == of && ::IsWindowVisible(w)) windows.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumWindows(collect_visible_of, reinterpret_cast<LPARAM>(&found));
     return found.second;
 }
 
