@@ -122,6 +122,14 @@ TEST_F(Restore, WhatCannotBeRestoredChangesNothing) {
     EXPECT_EQ(verified.exit_code, 0u);
     EXPECT_TRUE(has(log_of(verified), L"előző változat: eltér a megőrzött fájl: " + changed))
         << all(log_of(verified));
+
+    // No installation.
+    ::DeleteFileW((prg + L"sys.ini").c_str());
+    before = everything();
+    r = run(L"/restore /verysilent");
+    EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_TRUE(has(log_of(r), L"nincs telepítés: ")) << all(log_of(r));
+    EXPECT_EQ(everything(), before);
 }
 
 // A real /restore killed when a given file first appears: while the kept files are copied, when
