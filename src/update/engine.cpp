@@ -186,9 +186,10 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     // otherwise keep this very version as its own previous one).
     const bool current = already_current(target);
     if (current)
-        progress.log(L"a programfájlok már ennek a változatnak a fájljai, nem cserélődnek (a "
-                     L"megőrzött előző változat marad): " +
-                     target);
+        progress.log(
+            L"a programfájlok már ennek a változatnak a fájljai, nem cserélődnek (a "
+            L"megőrzött előző változat marad): " +
+            target);
     const std::wstring program = target + L"ledgprg.exe";
     if (!current && win::file_exists(program) && replace_refusal(program, &events) != 0) {
         std::wstring failure =

@@ -75,8 +75,8 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
             };
             if (!f.source.empty()) {
                 // A file on disk is copied as it reads; the check then holds it to its SHA-256.
-                if (const DWORD read = read_pieces(f.source, write, events ? events->hold_budget()
-                                                                           : win::kHoldBudget);
+                if (const DWORD read = read_pieces(
+                        f.source, write, events ? events->hold_budget() : win::kHoldBudget);
                     read != ERROR_SUCCESS)
                     throw_failure(f.target, read, f.source);
             } else {

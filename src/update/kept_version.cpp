@@ -177,7 +177,8 @@ std::wstring describe_kept(const KeptCheck& c, const std::wstring& folder) {
         case KeptCheck::State::Damaged:
             return prefix + L"a leírása hibás, nem állítható vissza (" + c.why + L"): " + c.path;
         case KeptCheck::State::Differs: {
-            if (!c.found_size) return prefix + L"hiányzik vagy nem olvasható a megőrzött fájl: " + c.path;
+            if (!c.found_size)
+                return prefix + L"hiányzik vagy nem olvasható a megőrzött fájl: " + c.path;
             const auto recorded = std::find_if(c.files.begin(), c.files.end(), [&](const auto& f) {
                 return c.path.ends_with(L"\\" + f.name);
             });

@@ -43,9 +43,9 @@ struct KeptCheck {
         Damaged,  // the record cannot be read or names anything but the program files (why)
     };
     State state = State::None;
-    std::vector<JournalEntry> files;  // as recorded, in the program files' order
-    std::wstring path;                // Differs: the kept file; Damaged: the record
-    std::wstring why;                 // Damaged: what is wrong with the record
+    std::vector<JournalEntry> files;          // as recorded, in the program files' order
+    std::wstring path;                        // Differs: the kept file; Damaged: the record
+    std::wstring why;                         // Damaged: what is wrong with the record
     std::optional<std::uint64_t> found_size;  // Differs: what is there (nothing: missing)
     Sha256Digest found{};
 };

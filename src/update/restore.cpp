@@ -38,8 +38,7 @@ constexpr wchar_t kBlocked[] =
 constexpr wchar_t kHeld[] =
     L"A visszaállítás nem sikerült, mert egy fájlt egy másik program használja !\r\rKérem "
     L"próbálja újra, ha az a program befejezte. A program fájljai nem változtak.\r\rFájl: ";
-constexpr wchar_t kFailed[] =
-    L"A visszaállítás nem sikerült, a program fájljai nem változtak.\r\r";
+constexpr wchar_t kFailed[] = L"A visszaállítás nem sikerült, a program fájljai nem változtak.\r\r";
 
 }  // namespace
 

@@ -21,8 +21,8 @@ bool SwapSteps::move(const std::wstring& from, const std::wstring& to, bool repl
 }
 
 bool SwapSteps::remove(const std::wstring& path) const {
-    const DWORD code = win::retry_while_held([&] { return win::result_of(win::delete_file(path)); },
-                                             path, events);
+    const DWORD code =
+        win::retry_while_held([&] { return win::result_of(win::delete_file(path)); }, path, events);
     if (code == ERROR_SUCCESS) {
         if (events) events->removed(path);
         return true;

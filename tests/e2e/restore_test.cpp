@@ -46,8 +46,7 @@ class Restore : public SilentUpdate {
     }
     std::map<std::wstring, std::string> new_files() const {
         std::map<std::wstring, std::string> d;
-        for (const auto& f : update::kProgramFiles)
-            d[f.target] = digest_of(payload(f.resource));
+        for (const auto& f : update::kProgramFiles) d[f.target] = digest_of(payload(f.resource));
         return d;
     }
 
@@ -74,8 +73,9 @@ TEST_F(Restore, UpdateThenRestoreThenRestoreAgain) {
     EXPECT_EQ(digests(), new_files());
     const RunResult verified = run(L"/verify");
     EXPECT_EQ(verified.exit_code, 0u);
-    EXPECT_TRUE(has(log_of(verified), L"előző változat: megvan és ép (" + prg + L"elozo\\, 4 fájl; "
-                                      L"nem volt benne: ini_data.txt)"))
+    EXPECT_TRUE(has(log_of(verified), L"előző változat: megvan és ép (" + prg +
+                                          L"elozo\\, 4 fájl; "
+                                          L"nem volt benne: ini_data.txt)"))
         << all(log_of(verified));
 
     // With a person: the message waits for OK.
@@ -162,8 +162,8 @@ TEST_F(Restore, KillAtAnyMomentThenAnyStartLeavesOneVersion) {
         // beside the program files.
         const RunResult verified = run(L"/verify");
         const std::wstring kept = now == old_files ? L"5 fájl)" : L"4 fájl; nem volt benne";
-        EXPECT_TRUE(has(log_of(verified), L"előző változat: megvan és ép (" + prg + L"elozo\\, " +
-                                              kept))
+        EXPECT_TRUE(
+            has(log_of(verified), L"előző változat: megvan és ép (" + prg + L"elozo\\, " + kept))
             << all(log_of(verified));
         EXPECT_FALSE(has(log_of(verified), L"függő frissítés nyoma, érintetlenül"))
             << all(log_of(verified));

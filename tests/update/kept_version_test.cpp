@@ -89,7 +89,8 @@ std::string version_in(const std::wstring& folder, const std::vector<std::wstrin
         for (const auto& [name, content] : v->files) names.push_back(name);
         if (entries != names) continue;
         bool same = true;
-        for (const auto& [name, content] : v->files) same = same && read_all(folder + name) == content;
+        for (const auto& [name, content] : v->files)
+            same = same && read_all(folder + name) == content;
         if (same) return v->label;
     }
     std::string seen = "mixed:";
@@ -265,8 +266,8 @@ TEST_F(KeptVersion, HoldThatDoesNotEndLeavesNoHalfVersion) {
     const std::wstring side = dir + L"uzem.chm" + update::kSideSuffix;
     m.on_moved = [&](const std::wstring& to) {
         if (to == side)
-            held.reset(::CreateFileW(side.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                                     nullptr));
+            held.reset(
+                ::CreateFileW(side.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     };
     update_to(kNew, &m);
     ASSERT_TRUE(held);
@@ -303,7 +304,8 @@ TEST_F(KeptVersion, RecordNamingOtherFilesIsRefused) {
     }
     // Four names of five: the fifth would be removed by a restore that trusted it.
     std::string four = good;
-    four.erase(four.find("file 0 "), four.find('\n', four.find("file 0 ")) + 1 - four.find("file 0 "));
+    const auto line = four.find("file 0 ");
+    four.erase(line, four.find('\n', line) + 1 - line);
     write_file(record, four);
     EXPECT_EQ(update::check_kept(dir).state, update::KeptCheck::State::Damaged);
     EXPECT_EQ(read_all(temp / L"victim.txt"), "victim");
@@ -427,8 +429,8 @@ TEST(KeptVersionDiskFull, UpdateCompletesWithoutAHalfVersion) {
     Moments m;
     m.each = [&](const std::wstring& p) {
         if (p != update::kept_folder(dir) + L"uzem.chm") return;  // the last file kept
-        win::UniqueFile f(::CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        0, nullptr));
+        win::UniqueFile f(
+            ::CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         const std::string piece(4096, 'f');
         DWORD written = 0;
         while (::WriteFile(f.get(), piece.data(), 4096, &written, nullptr) && written == 4096) {
