@@ -141,17 +141,7 @@ TEST_F(Restore, KillAtAnyMomentThenAnyStartLeavesOneVersion) {
                                 L"elozo\\elozo.txt.~tmp"};
     for (const wchar_t* moment : moments) {
         SCOPED_TRACE(win::to_utf8(moment));
-        const auto process = launch(L"/restore /verysilent");
-        ASSERT_TRUE(process);
-        const std::wstring sign = prg + moment;
-        bool caught = false;
-        while (::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
-            if (::GetFileAttributesW(sign.c_str()) != INVALID_FILE_ATTRIBUTES) {
-                caught = ::TerminateProcess(process.get(), 9) != 0;
-                break;
-            }
-        }
-        ::WaitForSingleObject(process.get(), 30000);
+        const bool caught = kill_when_present(L"/restore /verysilent", prg + moment);
         std::printf("killed at %s: %s\n", win::to_utf8(moment).c_str(),
                     caught ? "yes" : "missed (the run ended first)");
 
