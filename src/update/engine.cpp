@@ -178,10 +178,6 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
         progress.clear_steps();
         return Outcome::Busy;
     }
-    // A program that cannot be replaced (running, held open, read-only) is found before
-    // anything of the folder is touched. Windows lets a running program be renamed, so the test
-    // is the open that Windows refuses to a running program, not a rename. A scanner's hold of a
-    // moment is waited out first.
     // Nothing to replace: the version kept before stays the previous one (a second run would
     // otherwise keep this very version as its own previous one).
     const bool current = already_current(target);
@@ -190,6 +186,10 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
             L"a programfájlok már ennek a változatnak a fájljai, nem cserélődnek (a "
             L"megőrzött előző változat marad): " +
             target);
+    // A program that cannot be replaced (running, held open, read-only) is found before
+    // anything of the folder is touched. Windows lets a running program be renamed, so the test
+    // is the open that Windows refuses to a running program, not a rename. A scanner's hold of a
+    // moment is waited out first.
     const std::wstring program = target + L"ledgprg.exe";
     if (!current && win::file_exists(program) && replace_refusal(program, &events) != 0) {
         std::wstring failure =
