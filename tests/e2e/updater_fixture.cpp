@@ -83,18 +83,20 @@ namespace {
 
 constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
 
+// A function of the system's calling convention: a lambda does not convert to one in the
+// 32-bit build.
+BOOL CALLBACK collect_visible_window(HWND w, LPARAM lp) {
+    auto& [of, windows] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    if (pid == of && ::IsWindowVisible(w)) windows.push_back(w);
+    return TRUE;
+}
+
 // The visible top-level windows of a process.
 std::vector<HWND> windows_of(DWORD pid) {
     std::pair<DWORD, std::vector<HWND>> found{pid, {}};
-    ::EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto& [of, windows] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lp);
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(w, &pid);
-            if (pid == of && ::IsWindowVisible(w)) windows.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumWindows(collect_visible_window, reinterpret_cast<LPARAM>(&found));
     return found.second;
 }
 
