@@ -22,6 +22,8 @@ constexpr wchar_t kParameterHelp[] =
     L"\r    /verysilent : felügyelet nélküli frissítés"
     L"\r    /verify   : a telepítés ellenőrzése, változtatás nélkül (kilépési kód 0: rendben, "
     L"4: eltér)"
+    L"\r    /restore  : az előző programváltozat visszaállítása (utána /verysilent: felügyelet "
+    L"nélkül)"
     L"\r    /log=<fájl> : a napló helye (a mód után is megadható)";
 
 gui::MenuItem& add_item(gui::PopupMenu& menu, const wchar_t* name, const wchar_t* caption,

@@ -68,6 +68,20 @@ win::UniqueKernelHandle SilentUpdate::launch(const std::wstring& args) {
     return win::UniqueKernelHandle(pi.hProcess);
 }
 
+bool SilentUpdate::kill_when_present(const std::wstring& args, const std::wstring& path) {
+    const auto process = launch(args);
+    if (!process) return false;
+    bool caught = false;
+    while (::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
+        if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            caught = ::TerminateProcess(process.get(), 9) != 0;
+            break;
+        }
+    }
+    ::WaitForSingleObject(process.get(), 30000);
+    return caught;
+}
+
 namespace {
 
 constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
