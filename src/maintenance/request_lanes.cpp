@@ -207,6 +207,15 @@ void RequestLanes::queue(Job job, Done done) {
 
 void RequestLanes::poll() { pump(std::chrono::milliseconds(0)); }
 
+void RequestLanes::wait_for_room(std::size_t queued) {
+    bool waited = false;
+    while (queued_.size() > queued && !first_error_ && pump(std::chrono::milliseconds(20))) {
+        waited = true;
+        if (session_.OnWait) session_.OnWait(session_, true);
+    }
+    if (waited && session_.OnWait) session_.OnWait(session_, false);
+}
+
 void RequestLanes::wait_all() { drain(); }
 
 }  // namespace ledg::maintenance
