@@ -59,8 +59,8 @@ void TAbl_konv::check_all_tables(maintenance::RequestLanes& lanes,
     std::vector<std::wstring> names;
     for (const auto& row : maintenance::index_catalogue) names.emplace_back(row.table);
     // Which tables the database has and their indexes: asked once, at the first table.
-    maintenance::DatabaseIndexes database(install::settings().session_name,
-                                          index_check_database, std::move(names));
+    maintenance::DatabaseIndexes database(install::settings().session_name, index_check_database,
+                                          std::move(names));
     for (std::size_t i = 0; i < tables; ++i) {
         const auto& row = maintenance::index_catalogue[i];
         const std::wstring table(row.table);
@@ -87,8 +87,7 @@ void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstr
     try {
         maintenance::check_table_indexes(
             install::settings().session_name, index_check_database, table, notation, database,
-            lanes,
-            full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
+            lanes, full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
     } catch (const edb::EEDBError& e) {
         // The full check reports a table that another user keeps locked and goes on; an error of
         // a lane ends it.

@@ -175,11 +175,12 @@ std::vector<std::wstring> reaching_no_row(Session& session, const std::wstring& 
     }
     // First whether the table has a row, looked for in the table itself; then the first row
     // through each index. One request; each statement with the plans it needs.
-    sql += L"SET LOCAL enable_indexscan = off;SET LOCAL enable_indexonlyscan = off;"
-           L"SELECT count(*) FROM (SELECT 1 FROM " +
-           quoted_table +
-           L" LIMIT 1) r;SET LOCAL enable_indexscan TO DEFAULT;"
-           L"SET LOCAL enable_indexonlyscan TO DEFAULT;";
+    sql +=
+        L"SET LOCAL enable_indexscan = off;SET LOCAL enable_indexonlyscan = off;"
+        L"SELECT count(*) FROM (SELECT 1 FROM " +
+        quoted_table +
+        L" LIMIT 1) r;SET LOCAL enable_indexscan TO DEFAULT;"
+        L"SET LOCAL enable_indexonlyscan TO DEFAULT;";
     for (const auto& setting : kThroughIndex) sql += L"SET LOCAL " + setting + L";";
     sql += L"SELECT ";
     for (size_t i = 0; i < probed.size(); ++i)
@@ -211,8 +212,8 @@ std::vector<std::wstring> Table::IndexesReachingNoRow() {
 std::vector<std::wstring> indexes_reaching_no_row(Session& session, const std::wstring& database,
                                                   const std::wstring& table,
                                                   const std::vector<IndexDef>& indexes) {
-    return reaching_no_row(session, database, quote_identifier(text::ascii_lower(table)),
-                           indexes, true);
+    return reaching_no_row(session, database, quote_identifier(text::ascii_lower(table)), indexes,
+                           true);
 }
 
 void Table::Refresh() { InternalRefresh(); }
