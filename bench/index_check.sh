@@ -26,32 +26,8 @@ chmod 755 "$LEDG_PG_DIR"
 log="$LEDG_PG_DIR/server.log"
 mem=$(mktemp /tmp/ledg-bench-mem.XXXXXX)
 
-make_db() {  # year rows
-  PGPASSWORD=$LEDG_PG_PASSWORD python3 "$root/tools/make_demo_db.py" --host "$LEDG_PG_HOST" \
-    --port "$LEDG_PG_PORT" --user "$LEDG_PG_USER" --year "$1" --rows "$2" \
-    --template "$LEDG_PG_TEMPLATE" --replace >/dev/null
-}
+source "$root/bench/index_check_lib.sh"
 
-check() {  # year [full] [env...]: one run of the check; prints its time, peak memory and requests
-  local year=$1 mode=""
-  shift
-  if [ "${1:-}" = full ]; then mode=full; shift; fi
-  env "$@" /usr/bin/time -f %M -o "$mem" /usr/lib/wine/wine64 "$driver" "C:\\LEDGPRG\\$year" \
-    data2026 $mode | tr -d '\r' | sed -n -e 's/^time: \(.*\) s$/\1/p' -e 's/^requests: /requests /p' \
-    -e 's/^error report: /ERROR /p' | tr '\n' ' '
-  echo "peak_kib $(cat "$mem")"
-}
-field() { echo "$2" | awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
-seconds() { echo "$1" | awk '{print $1}'; }
-
-amcheck_seconds() {  # database: one pg_amcheck run over the B-tree indexes of public, its time
-  local start end
-  start=$(date +%s.%N)
-  ledg_pg_as_postgres "$LEDG_PG_BIN/pg_amcheck" -h "$LEDG_PG_DIR" -p "$LEDG_PG_PORT" -U postgres \
-    --jobs=2 --heapallindexed --index='public.*' "$1"
-  end=$(date +%s.%N)
-  awk "BEGIN { printf \"%.2f\", $end - $start }"
-}
 # The full check on data$year and pg_amcheck on the same database in turns, $runs times: the
 # medians in $f_s and $a_s, the runs in $f_runs and $a_runs, the last check's peak memory (KiB)
 # in $f_peak.
@@ -67,10 +43,6 @@ full_against_amcheck() {  # year [env...]
   done
   f_s=$(echo $f_runs | tr ' ' '\n' | median)
   a_s=$(echo $a_runs | tr ' ' '\n' | median)
-}
-median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-fresh() {  # database template: a new copy
-  ledg_pg_psql -d postgres -c "DROP DATABASE IF EXISTS $1" -c "CREATE DATABASE $1 TEMPLATE $2"
 }
 
 echo "== $rows rows per table, every catalogue index missing ($runs runs, medians)"
@@ -145,18 +117,7 @@ ledg_pg_psql -d postgres -c "ALTER SYSTEM SET log_min_duration_statement = 0" \
   -c "SELECT pg_reload_conf()" >/dev/null
 timed_2013
 small_s=$t_s small_runs=$t_runs small_peak=$t_peak small_termek=$t_termek_ms
-ledg_pg_psql -d data2013 -c "
-DO \$\$
-DECLARE cols text; vals text;
-BEGIN
-  SELECT string_agg(quote_ident(attname), ',' ORDER BY attnum),
-         string_agg('t.' || quote_ident(attname), ',' ORDER BY attnum)
-    INTO cols, vals
-    FROM pg_attribute
-   WHERE attrelid = 'termek'::regclass AND attnum > 0 AND NOT attisdropped AND attname <> 'id';
-  EXECUTE format('INSERT INTO termek (id, %s) SELECT t.id + k * 100, %s FROM termek t '
-                 'CROSS JOIN generate_series(1, %s) k', cols, vals, $big / 100 - 1);
-END \$\$;" -c "VACUUM ANALYZE termek"
+grow_termek data2013 "$big"
 check 2013 >/dev/null  # a warm cache for both
 timed_2013
 large_s=$t_s large_runs=$t_runs large_peak=$t_peak large_termek=$t_termek_ms

@@ -91,22 +91,10 @@ u32=$(run32 "$javit32" /verysilent)
 report "peak" "$u64" "$u32"
 
 echo "== the full index check, TERMEK with $big rows, the other tables 100"
-PGPASSWORD=$LEDG_PG_PASSWORD python3 "$root/tools/make_demo_db.py" --host "$LEDG_PG_HOST" \
-  --port "$LEDG_PG_PORT" --user "$LEDG_PG_USER" --year 2013 --rows 100 \
-  --template "$LEDG_PG_TEMPLATE" --replace >/dev/null
+source "$root/bench/index_check_lib.sh"
+make_db 2013 100
 run64 "$check64" 'C:\LEDGPRG\2013' data2026 >/dev/null  # creates the catalogue's indexes
-ledg_pg_psql -d data2013 -c "
-DO \$\$
-DECLARE cols text; vals text;
-BEGIN
-  SELECT string_agg(quote_ident(attname), ',' ORDER BY attnum),
-         string_agg('t.' || quote_ident(attname), ',' ORDER BY attnum)
-    INTO cols, vals
-    FROM pg_attribute
-   WHERE attrelid = 'termek'::regclass AND attnum > 0 AND NOT attisdropped AND attname <> 'id';
-  EXECUTE format('INSERT INTO termek (id, %s) SELECT t.id + k * 100, %s FROM termek t '
-                 'CROSS JOIN generate_series(1, %s) k', cols, vals, $big / 100 - 1);
-END \$\$;" -c "VACUUM ANALYZE termek" >/dev/null
+grow_termek data2013 "$big"
 caption() { tr -d '\r' <"$out" | sed -n 's/^caption: //p'; }
 f64=$(run64 "$check64" 'C:\LEDGPRG\2013' data2026 full)
 echo "  64-bit: $(caption)"

@@ -120,14 +120,27 @@ int main(int argc, char** argv) {
     std::vector<double> verify, plain, verify_process, help_process;
     std::uint64_t bytes = 0;
     DWORD verify_code = 0, help_code = 0;
-    for (int i = 0; i < turns; ++i) {
-        auto t0 = Clock::now();
+    const auto check = [&] {
+        const auto t0 = Clock::now();
         const bool intact = update::verify_folder(prg).intact();
         verify.push_back(ms_since(t0));
         if (!intact) std::fprintf(stderr, "the seeded folder does not verify\n");
-        t0 = Clock::now();
+    };
+    const auto yardstick = [&] {
+        const auto t0 = Clock::now();
         bytes = plain_hashes(prg);
         plain.push_back(ms_since(t0));
+    };
+    for (int i = 0; i < turns; ++i) {
+        // Each goes first in every other turn: the first after the processes below meets the
+        // caches they left.
+        if (i % 2 == 0) {
+            check();
+            yardstick();
+        } else {
+            yardstick();
+            check();
+        }
         verify_process.push_back(process_ms(exe, L"/verify", verify_code));
         // /? without an installation: a found one would open its database session.
         key->delete_value(L"Utvonal");

@@ -23,6 +23,7 @@ namespace ledg::install {
 class TData_Fo;
 }
 namespace ledg::maintenance {
+class DatabaseIndexes;
 class FullIndexCheck;
 class RequestLanes;
 }  // namespace ledg::maintenance
@@ -103,7 +104,8 @@ class TAbl_konv : public gui::Form, private update::Progress {
     void check_all_tables(maintenance::RequestLanes& lanes,
                           maintenance::FullIndexCheck* full_check = nullptr);
     void check_catalogue_row(const std::wstring& caption, const std::wstring& table,
-                             const std::wstring& notation, maintenance::RequestLanes& lanes,
+                             const std::wstring& notation, maintenance::DatabaseIndexes& database,
+                             maintenance::RequestLanes& lanes,
                              maintenance::FullIndexCheck* full_check);
     // The database the index check works on, set by Indexellenrzs1Click.
     std::wstring index_check_database;

@@ -11,6 +11,7 @@
 #include "install/path_utils.h"
 #include "install/settings.h"
 #include "maintenance/catalogue.h"
+#include "maintenance/database_indexes.h"
 #include "maintenance/full_index_check.h"
 #include "maintenance/index_check.h"
 #include "maintenance/request_lanes.h"
@@ -114,19 +115,26 @@ std::wstring TAbl_konv::database_of_year(const std::wstring& db_name, const std:
 void TAbl_konv::check_all_tables(maintenance::RequestLanes& lanes,
                                  maintenance::FullIndexCheck* full_check) {
     const std::size_t tables = maintenance::index_catalogue.size();
+    std::vector<std::wstring> names;
+    for (const auto& row : maintenance::index_catalogue) names.emplace_back(row.table);
+    // Which tables the database has and their indexes: asked once, at the first table.
+    maintenance::DatabaseIndexes database(install::settings().session_name, index_check_database,
+                                          std::move(names));
     for (std::size_t i = 0; i < tables; ++i) {
         const auto& row = maintenance::index_catalogue[i];
         const std::wstring table(row.table);
         check_position_ = std::to_wstring(i + 1) + L"/" + std::to_wstring(tables) + L" " + table;
         check_catalogue_row(full_check ? check_position_ : table, table,
-                            std::wstring(row.index_spec), lanes, full_check);
+                            std::wstring(row.index_spec), database, lanes, full_check);
     }
     lanes.wait_all();
     set_caption(L"Kész!");
 }
 
 void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstring& table,
-                                    const std::wstring& notation, maintenance::RequestLanes& lanes,
+                                    const std::wstring& notation,
+                                    maintenance::DatabaseIndexes& database,
+                                    maintenance::RequestLanes& lanes,
                                     maintenance::FullIndexCheck* full_check) {
     lanes.poll();
     // The work runs on this thread: paint now so that the operator sees the table's name. The
@@ -136,8 +144,8 @@ void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstr
     ::RedrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     try {
         maintenance::check_table_indexes(
-            install::settings().session_name, index_check_database, table, notation, lanes,
-            full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
+            install::settings().session_name, index_check_database, table, notation, database,
+            lanes, full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
     } catch (const edb::EEDBError& e) {
         // The full check reports a table that another user keeps locked and goes on; an error of
         // a lane ends it.

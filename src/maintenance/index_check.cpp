@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "maintenance/catalogue.h"
+#include "maintenance/database_indexes.h"
 #include "maintenance/sql_runner.h"
 #include "platform/edb/edb_error.h"
 #include "platform/edb/statement.h"
@@ -25,6 +26,15 @@ bool select_boolean(const std::wstring& session_name, const std::wstring& databa
     return slot->Active() && slot->RecordCount() > 0 && slot->Fields(0).AsBoolean();
 }
 
+// A database error of the look for a damaged index: the table is not judged now. A lost link
+// passes on; another user's lock is left to the opening's tries; any other error goes to the
+// report outbox.
+void not_judged_now(const edb::EDatabaseError& e) {
+    if (link_lost(e)) throw;
+    const auto* server = dynamic_cast<const edb::EEDBError*>(&e);
+    if (!server || server->ErrorCode() != edb::kErrorLock) send_error_report(e);
+}
+
 // Looks for an index that reaches no row of a table that has rows: every index of the table is
 // looked at, and whether the table has rows is looked for in the table itself (one row read,
 // not all of them counted). A database error here only means that the table is not judged now (it
@@ -40,9 +50,7 @@ bool quick_health_check(TLgEDBTable& table) {
         needs_verify = !table.IndexesReachingNoRow().empty();
         if (!needs_verify) return false;
     } catch (const edb::EDatabaseError& e) {
-        if (link_lost(e)) throw;
-        const auto* server = dynamic_cast<const edb::EEDBError*>(&e);
-        if (!server || server->ErrorCode() != edb::kErrorLock) send_error_report(e);
+        not_judged_now(e);
     }
     table.Close();
     return needs_verify;
@@ -156,50 +164,95 @@ void run_index_builds(LaneLink& link, const std::vector<IndexBuild>& builds) {
     }
 }
 
-void check_table_indexes(const std::wstring& session_name, const std::wstring& database_name,
-                         const std::wstring& table_name, const std::wstring& index_spec,
-                         RequestLanes& lanes, TableFollowUp follow_up) {
-    if (!table_exists(session_name, database_name, database_name, table_name) &&
-        !temp_table_exists(session_name, database_name, database_name, table_name))
-        return;
+namespace {
 
+// The table's indexes, with the quick check's look for a damaged index first (unless the
+// follow-up reads every index whole): from what the check found when it started, and one
+// request to the table. When that request fails or finds a damaged index, the table is opened
+// as before (waiting out a lock, letting the database check and repair it) and its indexes
+// are read anew.
+std::vector<edb::IndexDef> indexes_to_compare(const std::wstring& session_name,
+                                              const std::wstring& database_name,
+                                              const std::wstring& table_name,
+                                              const DatabaseIndexes::Found& found,
+                                              bool reads_every_index) {
+    if (found.indexes && reads_every_index) return *found.indexes;
+    if (found.indexes) {
+        try {
+            if (edb::indexes_reaching_no_row(edb::session_named(session_name), database_name,
+                                             table_name, *found.indexes)
+                    .empty())
+                return *found.indexes;
+            if (verify_table(session_name, database_name, table_name, false))
+                repair_table(session_name, database_name, table_name);
+        } catch (const edb::EDatabaseError& e) {
+            // As when the table's opening fails for the look: the opening below waits out a
+            // lock or has the table checked.
+            not_judged_now(e);
+        }
+    }
     std::unique_ptr<TLgEDBTable> table = create_table(session_name, database_name);
     table->SetTableName(table_name);
     win::ScopeExit close([&table] { table->Close(); });
-
-    // The full check reads every index whole after the builds: the first-row probe would ask
-    // a part of the same question.
-    if (!follow_up.reads_every_index && quick_health_check(*table) &&
+    if (!found.indexes && !reads_every_index && quick_health_check(*table) &&
         verify_table(session_name, database_name, table_name, false))
         repair_table(session_name, database_name, table_name);
+    open_for_indexes(*table, session_name, database_name, table_name);
+    return table->IndexDefs();
+}
+
+}  // namespace
+
+void check_table_indexes(const std::wstring& session_name, const std::wstring& database_name,
+                         const std::wstring& table_name, const std::wstring& index_spec,
+                         DatabaseIndexes& database, RequestLanes& lanes, TableFollowUp follow_up) {
+    const DatabaseIndexes::Found& found = database.find(table_name);
+    if (!found.exists) return;
 
     // The builds wait until the table has been looked at whole: they change its indexes, and a
     // DROP holds the table against every other user until its CREATE is done.
     std::vector<IndexBuild> builds;
     const auto hand_over = [&](TableFollowUp then) {
-        table->Close();
         if (builds.empty() && !then.job) return;
+        // The full check's walk asks nothing of the table itself: it hands the table over once
+        // a lane can take it soon, so that the caption follows the work.
+        if (then.reads_every_index) lanes.wait_for_room(RequestLanes::kLanes);
         lanes.submit(
             [builds = std::move(builds), then = std::move(then.job)](LaneLink& link) {
-                run_index_builds(link, builds);
+                try {
+                    run_index_builds(link, builds);
+                } catch (const edb::EEDBError& e) {
+                    // A follow-up that reads the indexes finds a table that another user keeps
+                    // locked and reports it; the check goes on with the other tables.
+                    if (!then || e.ErrorCode() != edb::kErrorLock) throw;
+                }
                 if (then) then(link);
             },
             std::move(then.done));
     };
     try {
+        // The full check reads every index whole after the builds: the first-row probe would
+        // ask a part of the same question.
+        const std::vector<edb::IndexDef> indexes = indexes_to_compare(
+            session_name, database_name, table_name, found, follow_up.reads_every_index);
+        const auto find_index = [&indexes](const std::wstring& name) -> const edb::IndexDef* {
+            for (const auto& def : indexes)
+                if (text::ascii_equal_nocase(def.Name, name)) return &def;
+            return nullptr;
+        };
         IndexNotationReader reader(index_spec);
         while (std::optional<IndexEntry> entry = reader.next()) {
-            open_for_indexes(*table, session_name, database_name, table_name);
-            const edb::IndexDef* found = table->FindIndex(entry->name);
-            if (found && same_index_fields(found->Fields, entry->compare_fields)) continue;
+            const edb::IndexDef* index = find_index(entry->name);
+            if (index && same_index_fields(index->Fields, entry->compare_fields)) continue;
             builds.push_back(
-                {found ? L"DROP INDEX " + entry->name + L" FROM " + table_name + L" NO BACKUP FILES"
+                {index ? L"DROP INDEX " + entry->name + L" FROM " + table_name + L" NO BACKUP FILES"
                        : L"",
                  L"CREATE INDEX " + entry->name + L" on " + table_name + L" (" +
                      entry->create_fields + L") NO BACKUP FILES"});
         }
     } catch (...) {
-        // What was found before the error is still built, as when each index was built at once.
+        // What was found before the error goes to the lanes, as when each index was built at
+        // once; the run's end cancels what has not run by then.
         hand_over({});
         throw;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "maintenance/database_indexes.h"
 #include "maintenance/request_lanes.h"
 
 namespace ledg::maintenance {
@@ -42,15 +43,20 @@ struct TableFollowUp {
 };
 
 // Checks one catalogue table (index_spec in the catalogue's notation); a table the database
-// lacks is skipped. The table is looked at on this thread; the indexes it lacks or has with
-// other fields are built on a lane (run_index_builds), followed there by the follow-up, while
-// the check goes on with the next table. Lock errors that outlast ten tries, errors of a repair
-// and errors that are not database errors pass on (what was found to build before is still
-// built; the follow-up is left out); a lane's error passes on from a later call or from the
-// lanes' wait_all.
+// lacks is skipped. Whether the table is there and its indexes come from what database found
+// when the check started; the table itself is asked only for the quick look for a damaged index
+// (one request, which also tells whether another user holds it locked), and not at all when the
+// follow-up reads every index whole. The indexes it lacks or has with other fields are built on
+// a lane (run_index_builds), followed there by the follow-up, while the check goes on with the
+// next table. Lock errors that outlast ten tries, errors of a repair and errors that are not
+// database errors pass on (what was found to build before is still built; the follow-up is left
+// out); a lane's error passes on from a later call or from the lanes' wait_all. A follow-up
+// that reads the indexes is given a table whose DROP INDEX met another user's lock: it finds
+// the lock itself.
 void check_table_indexes(const std::wstring& session_name, const std::wstring& database_name,
                          const std::wstring& table_name, const std::wstring& index_spec,
-                         RequestLanes& lanes, TableFollowUp follow_up = {});
+                         DatabaseIndexes& database, RequestLanes& lanes,
+                         TableFollowUp follow_up = {});
 
 // True when the database says the table needs a repair (VerifyTableStructure when
 // structure_only, else VerifyTable). A corrupt file or broken metadata counts as true; other

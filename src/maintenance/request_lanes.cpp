@@ -258,6 +258,18 @@ void RequestLanes::poll() {
     if (cancelled_) throw Cancelled();
 }
 
+void RequestLanes::wait_for_room(std::size_t queued) {
+    bool waited = false;
+    while (queued_.size() > queued && !first_error_ && !cancelled_ &&
+           pump(std::chrono::milliseconds(20))) {
+        waited = true;
+        // The windows stay live: cancel may be called from here.
+        if (session_.OnWait) session_.OnWait(session_, true);
+    }
+    if (waited && session_.OnWait) session_.OnWait(session_, false);
+    if (cancelled_) throw Cancelled();
+}
+
 void RequestLanes::wait_all() { drain(); }
 
 }  // namespace ledg::maintenance

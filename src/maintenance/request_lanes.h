@@ -85,6 +85,9 @@ class RequestLanes {
     void queue(Job job, Done done = {});
     // Hands queued jobs to lanes that became free and runs the done of ended ones; no wait.
     void poll();
+    // Waits (windows live) until at most queued jobs wait for a lane, or a job has failed: for
+    // work that is handed out no faster than the lanes take it.
+    void wait_for_room(std::size_t queued);
     // Waits (windows live) until every job has ended; raises the first error of a job.
     void wait_all();
     // A job ended with an error (raised by submit and wait_all from then on).

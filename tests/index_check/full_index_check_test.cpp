@@ -98,10 +98,12 @@ TEST_F(FullIndexCheckTest, IndexReachingNoRowIsFoundByReadingItWhole) {
     EXPECT_EQ(through_index, L"300");
 }
 
-// Another user holds AFA locked throughout: it is reported once and the other tables are given
-// their indexes and checked; an index that the B-tree check cannot read is reported and left.
+// Another user holds AFA locked throughout: it is reported once (its index with other fields
+// stays as it was: the DROP meets the lock) and the other tables are given their indexes and
+// checked; an index that the B-tree check cannot read is reported and left.
 TEST_F(FullIndexCheckTest, LockedTableIsReportedAndTheOthersAreChecked) {
     sql(L"CREATE INDEX \"raktar.hashed\" ON raktar USING hash (kod)");
+    program_sql(L"CREATE INDEX kod on AFA (id) NO BACKUP FILES");
     auto locker = make_session(L"Locker");
     locker->run(database, L"BEGIN");
     locker->run(database, L"LOCK TABLE afa IN ACCESS EXCLUSIVE MODE");
@@ -118,7 +120,7 @@ TEST_F(FullIndexCheckTest, LockedTableIsReportedAndTheOthersAreChecked) {
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_TRUE(contains(skipped[0], "RAKTAR: a(z) \"raktar.hashed\" index nem B-fa (hash)"))
         << skipped[0];
-    EXPECT_TRUE(indexes(database, L"AFA").empty());
+    EXPECT_EQ(indexes(database, L"AFA"), (std::map<std::wstring, std::wstring>{{L"kod", L"id"}}));
     EXPECT_EQ(indexes(database, L"VTSZ").at(L"nev"), L"nev");  // the last table
     const auto summary = events_with("Teljes index ellenőrzés kész");
     ASSERT_EQ(summary.size(), 1u);

@@ -21,6 +21,14 @@ const odbc::ResultSet& last_rows(const std::vector<odbc::ResultSet>& results) {
 const std::vector<std::wstring> kThroughIndex = {L"enable_seqscan = off",
                                                  L"enable_bitmapscan = off", L"enable_sort = off"};
 
+// The index's key fields as an ORDER BY list.
+std::wstring index_order(const IndexDef& index) {
+    std::wstring order;
+    for (const auto& field : text::split(index.Fields, L';'))
+        order += (order.empty() ? L"" : L",") + quote_identifier(field);
+    return order;
+}
+
 }  // namespace
 
 void Table::SetTableName(const std::wstring& value) {
@@ -37,13 +45,6 @@ const IndexDef* Table::FindIndex(const std::wstring& name) const {
     for (const auto& def : index_defs_)
         if (text::ascii_equal_nocase(def.Name, name)) return &def;
     return nullptr;
-}
-
-std::wstring Table::index_order(const IndexDef& index) const {
-    std::wstring order;
-    for (const auto& field : text::split(index.Fields, L';'))
-        order += (order.empty() ? L"" : L",") + quote_identifier(field);
-    return order;
 }
 
 void Table::SetIndexName(const std::wstring& value) {
@@ -147,27 +148,45 @@ long long Table::RecordCount() {
     return rows.empty() || !rows[0][0] ? 0 : std::stoll(*rows[0][0]);
 }
 
-std::vector<std::wstring> Table::IndexesReachingNoRow() {
+namespace {
+
+// See Table::IndexesReachingNoRow; with lock_probe, the request begins as a table's opening
+// does.
+std::vector<std::wstring> reaching_no_row(Session& session, const std::wstring& database,
+                                          const std::wstring& quoted_table,
+                                          const std::vector<IndexDef>& indexes, bool lock_probe) {
     // Indexes on expressions have no field list to order by: they are not looked at.
     std::vector<const IndexDef*> probed;
-    for (const auto& def : index_defs_)
+    for (const auto& def : indexes)
         if (!def.Fields.empty()) probed.push_back(&def);
     std::vector<std::wstring> none;
-    if (!Active() || probed.empty()) return none;
+    if (probed.empty() && !lock_probe) return none;
+    std::vector<std::wstring> settings = {L"enable_bitmapscan = off"};
+    std::wstring sql;
+    if (lock_probe) {
+        // As a table's opening: a table that another connection holds locked fails at once.
+        settings.push_back(L"lock_timeout = '10ms'");
+        sql = L"SELECT 1 FROM " + quoted_table + L" LIMIT 0;";
+        if (probed.empty()) {
+            Transaction(session, database, settings).read_and_roll_back(sql);
+            return none;
+        }
+        sql += L"SET LOCAL lock_timeout TO DEFAULT;";
+    }
     // First whether the table has a row, looked for in the table itself; then the first row
     // through each index. One request; each statement with the plans it needs.
-    std::wstring sql =
+    sql +=
         L"SET LOCAL enable_indexscan = off;SET LOCAL enable_indexonlyscan = off;"
         L"SELECT count(*) FROM (SELECT 1 FROM " +
-        quoted_table() +
+        quoted_table +
         L" LIMIT 1) r;SET LOCAL enable_indexscan TO DEFAULT;"
         L"SET LOCAL enable_indexonlyscan TO DEFAULT;";
     for (const auto& setting : kThroughIndex) sql += L"SET LOCAL " + setting + L";";
     sql += L"SELECT ";
     for (size_t i = 0; i < probed.size(); ++i)
         sql += (i ? L"," : L"") + std::wstring(L"(SELECT count(*) FROM (SELECT 1 FROM ") +
-               quoted_table() + L" ORDER BY " + index_order(*probed[i]) + L" LIMIT 1) r)";
-    Transaction probe(session(), DatabaseName(), {L"enable_bitmapscan = off"});
+               quoted_table + L" ORDER BY " + index_order(*probed[i]) + L" LIMIT 1) r)";
+    Transaction probe(session, database, settings);
     const auto results = probe.read_and_roll_back(sql);
     std::vector<const odbc::ResultSet*> sets;
     for (const auto& result : results)
@@ -181,6 +200,20 @@ std::vector<std::wstring> Table::IndexesReachingNoRow() {
     for (size_t i = 0; i < probed.size(); ++i)
         if (first_value(sets.back(), i) == L"0") none.push_back(probed[i]->Name);
     return none;
+}
+
+}  // namespace
+
+std::vector<std::wstring> Table::IndexesReachingNoRow() {
+    if (!Active()) return {};
+    return reaching_no_row(session(), DatabaseName(), quoted_table(), index_defs_, false);
+}
+
+std::vector<std::wstring> indexes_reaching_no_row(Session& session, const std::wstring& database,
+                                                  const std::wstring& table,
+                                                  const std::vector<IndexDef>& indexes) {
+    return reaching_no_row(session, database, quote_identifier(text::ascii_lower(table)), indexes,
+                           true);
 }
 
 void Table::Refresh() { InternalRefresh(); }

@@ -53,7 +53,6 @@ class Table : public DataSet {
 
   private:
     std::wstring quoted_table() const;
-    std::wstring index_order(const IndexDef& index) const;
     void end_reading();
 
     std::wstring table_name_;
@@ -62,5 +61,13 @@ class Table : public DataSet {
     // The connection whose transaction holds the table's cursor while it reads.
     std::unique_ptr<odbc::Connection> reader_;
 };
+
+// Table::IndexesReachingNoRow for a table that is not open, with its index definitions read
+// elsewhere (several tables' in one request): one request, which first makes sure that the
+// table can be read now, as opening it does (a table that another connection holds locked
+// fails at once with the lock error).
+std::vector<std::wstring> indexes_reaching_no_row(Session& session, const std::wstring& database,
+                                                  const std::wstring& table,
+                                                  const std::vector<IndexDef>& indexes);
 
 }  // namespace ledg::edb

@@ -1,0 +1,42 @@
+// Which catalogue tables a database has and the indexes of each, as the index check finds them
+// when it starts: one request for every table, instead of asking table by table.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/edb/table.h"
+
+namespace ledg::maintenance {
+
+class DatabaseIndexes {
+  public:
+    // Nothing is asked yet: the request goes at the first find (so that an error of a
+    // database that cannot be reached comes where the check's first table would meet it).
+    DatabaseIndexes(std::wstring session_name, std::wstring database_name,
+                    std::vector<std::wstring> tables);
+
+    struct Found {
+        // The table is there (among the database's tables or this connection's temporary
+        // ones, as table_exists and temp_table_exists tell).
+        bool exists = false;
+        // Its indexes as Table::IndexDefs lists them; nothing when the table's name does not
+        // reach it as the program's statements do (the table must be opened to learn more).
+        std::optional<std::vector<edb::IndexDef>> indexes;
+    };
+    // One of the tables given; the first call reads them all.
+    const Found& find(const std::wstring& table);
+
+  private:
+    void read();
+
+    std::wstring session_name_;
+    std::wstring database_name_;
+    std::vector<std::wstring> tables_;
+    bool read_ = false;
+    std::map<std::wstring, Found> found_;  // by upper-case name
+};
+
+}  // namespace ledg::maintenance
