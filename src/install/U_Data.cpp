@@ -91,6 +91,13 @@ void open_session(TData_Fo& data_module) {
     session.SetKeepTablesOpen(false);
     session.SetCharacterSet(edb::CharacterSet::Unicode);
 
+    // Without a database name there is nothing to check the link with: the operator learns
+    // which file lacks which key, before any login.
+    if (s.db_name.empty())
+        throw SettingsError(L"Az adatbázis neve nincs megadva: a(z) " + s.program_dir + s.ini_name +
+                            L" állomány [" + s.ini_section +
+                            L"] szakaszában nincs \"Database\" kulcs.");
+
     try {
         session.Open();
     } catch (const edb::EEDBError& e) {
@@ -101,12 +108,6 @@ void open_session(TData_Fo& data_module) {
         session.Open();
     }
 
-    // Without a database name the probe could only say that no database was given: the
-    // operator learns which file lacks which key.
-    if (s.db_name.empty())
-        throw SettingsError(L"Az adatbázis neve nincs megadva: a(z) " + s.program_dir + s.ini_name +
-                            L" állomány [" + s.ini_section +
-                            L"] szakaszában nincs \"Database\" kulcs.");
     maintenance::query_value(s.session_name, s.db_name,
                              L"SELECT COUNT(*) FROM Configuration.Collations WHERE \"Name\" = " +
                                  maintenance::sql_quote(L"HUN"));
