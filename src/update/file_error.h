@@ -37,11 +37,27 @@ class FileHeldError : public win::Win32Error {
     std::wstring held_;
 };
 
+// A file that this account may not write or delete (another account's, whose rights leave this
+// one out): no wait helps, and the operator is told which file. The text is the create error of
+// the target it was for.
+class FileRightsError : public win::Win32Error {
+  public:
+    FileRightsError(DWORD code, const std::wstring& target, std::wstring refused)
+        : win::Win32Error(create_error(target, code)), refused_(std::move(refused)) {}
+    // The file refused.
+    const std::wstring& refused() const { return refused_; }
+
+  private:
+    std::wstring refused_;
+};
+
 // Raises the create error of target for code, the failure of an operation on path: a
-// FileHeldError when another program holds path.
+// FileHeldError when another program holds path, a FileRightsError when this account may not
+// write it.
 [[noreturn]] inline void throw_failure(const std::wstring& target, DWORD code,
                                        const std::wstring& path) {
     if (win::is_hold(code, path)) throw FileHeldError(code, target, path);
+    if (win::is_refusal_of_rights(code, path)) throw FileRightsError(code, target, path);
     throw_create_error(target, code);
 }
 

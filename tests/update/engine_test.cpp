@@ -13,6 +13,7 @@
 
 #include "install/path_utils.h"
 #include "platform/win/handle.h"
+#include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 #include "support/temp_folder.h"
 #include "update/folder_names.h"
@@ -159,20 +160,23 @@ TEST_F(Engine, YearMissingFromTheFolderChangesNothing) {
     EXPECT_FALSE(file_exists(s.program_dir + L"ledgprg.exe"));
 }
 
-// A program that cannot be replaced, whatever holds it: the failure message names the folder,
-// the steps are cleared and no file of the folder has been touched.
+// A program that cannot be replaced, whatever holds it: the failure message names the folder
+// and, on its last line, the cause found (the file named where another program holds it), the
+// steps are cleared and no file of the folder has been touched.
 TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
     const struct {
         const char* blocker;
         bool network;
         std::function<std::function<void()>(const std::wstring& program)> hold;
+        std::wstring cause;  // "<file>" stands for the program's path
     } cases[] = {
         {"read-only", false,
          [](const std::wstring& p) {
              write_file(p, "old program");
              ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY);
              return [p] { ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL); };
-         }},
+         },
+         L"A program fájlja csak olvasható."},
         {"held open by another user", true,
          [](const std::wstring& p) {
              write_file(p, "old program");
@@ -180,14 +184,16 @@ TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
                  ::CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
              EXPECT_TRUE(*held);
              return [held] { held->reset(); };
-         }},
+         },
+         L"A fájlt egy másik program használja: <file>"},
         {"running", false,
          [](const std::wstring& p) {
              EXPECT_TRUE(
                  ::CopyFileW((this_folder() + L"\\payload_holder.exe").c_str(), p.c_str(), FALSE));
              auto running = std::make_shared<Holder>(p, L"");
              return [running]() mutable { running.reset(); };
-         }},
+         },
+         L"A Ledgora+ fut (a program fájlja használatban van)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blocker);
@@ -212,6 +218,10 @@ TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
             EXPECT_TRUE(shown.starts_with(L"A saját gépen a frissítés nem sikerült !"));
             EXPECT_NE(shown.find(L"A program útvonala: " + dir), std::wstring::npos);
         }
+        std::wstring cause = c.cause;
+        if (const auto at = cause.find(L"<file>"); at != std::wstring::npos)
+            cause.replace(at, 6, program);
+        EXPECT_TRUE(shown.ends_with(L"\r" + cause)) << win::to_utf8(shown);
         EXPECT_EQ(progress.said.back(), L"0");
         EXPECT_EQ(folder_entries(install::remove_backslash(dir)),
                   (std::vector<std::wstring>{L"ini.txt", L"ledgprg.exe"}));

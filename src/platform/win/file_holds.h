@@ -42,11 +42,25 @@ class SilentHoldWait : public HoldEvents {
     std::chrono::milliseconds budget_;
 };
 
+// Why an existing file refuses a writer now, as Windows tells it to an open for writing and
+// deleting that shares everything: another program holds it (open without sharing, or being
+// deleted while someone still has it open), it is the image of a running program (the write is
+// refused as shared, an open for deleting alone is let through), or this account may not write
+// it. Free: nothing of these (the open went through); Other: the open failed for another reason
+// (a missing file, a share that went away).
+enum class FileUse { Free, Held, Running, NoRight, Other };
+FileUse file_use(const std::wstring& path);
+
 // True when code, the failure of an operation on path, means that another program holds the
-// file now: a sharing or lock violation, or access denied on a file that exists and is neither
-// read-only nor a folder (or is being deleted while someone still has it open). A read-only
-// file, a missing folder, a full disk or a share that went away is no hold.
+// file now: a sharing or lock violation, or access denied on a file that exists, is neither
+// read-only nor a folder and that this account may write (a running program's image, a file
+// being deleted, a file mapped by another program). A refusal of rights, a read-only file, a
+// missing folder, a full disk or a share that went away is no hold: no wait changes them.
 bool is_hold(DWORD code, const std::wstring& path);
+
+// True when code, the failure of an operation on path, is Windows refusing this account the
+// right to write or delete the file (not read-only, not a folder, not held).
+bool is_refusal_of_rights(DWORD code, const std::wstring& path);
 
 // Runs operation (ERROR_SUCCESS or the Win32 code of its failure) and, while it is refused
 // because another program holds path, runs it again after a pause that grows from a few
