@@ -154,7 +154,7 @@ void recover(const std::wstring& folder, Progress& progress) {
 }  // namespace
 
 Outcome run_update(const install::InstallationSettings& s, bool silent, Progress& progress,
-                   std::chrono::milliseconds hold_budget) {
+                   std::chrono::milliseconds hold_budget, std::chrono::milliseconds hold_ceiling) {
     if (s.program_dir.find(s.current_year) == std::wstring::npos) {
         progress.tell(kWrongYear);
         return Outcome::WrongYear;
@@ -175,7 +175,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
 
     // One update of a folder at a time: another run that holds it is left to finish.
     const FolderLock lock(target);
-    SwapLog events(progress, L"", hold_budget);
+    SwapLog events(progress, L"", hold_budget, hold_ceiling);
     // A folder that takes no file (the lock file could not be made there) refuses every file for
     // that reason, not for another program's hold: nothing there is waited for.
     if (lock.takes_no_file()) events.wait_for_nothing();

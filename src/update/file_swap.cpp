@@ -114,10 +114,11 @@ struct Steps {
         if (events) events->moved(from, to);
         return true;
     }
-    // A file still held when its wait ran out is told as left behind.
-    bool remove(const std::wstring& path) const {
+    // A leftover still held when its wait ran out is told as left behind. need: Needed for a
+    // program file that a roll-back removes.
+    bool remove(const std::wstring& path, win::HoldNeed need = win::HoldNeed::Leftover) const {
         const DWORD code = win::retry_while_held(
-            [&] { return win::result_of(win::delete_file(path)); }, path, events);
+            [&] { return win::result_of(win::delete_file(path)); }, path, events, need);
         if (code == ERROR_SUCCESS) {
             if (events) events->removed(path);
             return true;
@@ -158,7 +159,7 @@ bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_sta
             whole = steps.move(n.side, n.target, true, n.target) && whole;
         else if (swap_started && !e->had_old && !win::file_exists(n.staged) &&
                  win::file_exists(n.target))
-            whole = steps.remove(n.target) && whole;
+            whole = steps.remove(n.target, win::HoldNeed::Needed) && whole;
     }
     // A temporary file still held is no part of either version: the old files are all back,
     // and it goes at the end of the run or at the next start.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
+#include "support/hold_helper.h"
 #include "support/temp_folder.h"
 #include "update/folder_names.h"
 #include "update/payload.h"
@@ -226,6 +229,61 @@ TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
         EXPECT_EQ(folder_entries(install::remove_backslash(dir)),
                   (std::vector<std::wstring>{L"ini.txt", L"ledgprg.exe"}));
         EXPECT_EQ(read_all(dir + L"ini.txt"), before);
+    }
+}
+
+// Thirty files of the temporary folder and the obsolete library held for good by another
+// program (a print spooler, a backup agent): each is waited for within its budget until the
+// run's waits reach the ceiling; the rest are left unwaited for, each named once in the log, and
+// the update completes. A program file keeps its wait after the ceiling. Once the holds are over,
+// the next update removes what was left.
+TEST_F(Engine, HeldLeftoversAreLeftOnceTheRunsWaitsReachTheCeiling) {
+    using namespace std::chrono_literals;
+    const struct {
+        const char* what;
+        std::chrono::milliseconds ceiling;
+        bool program_file_held;  // uzem.chm held for a while from before the start
+        int waits_run_out;       // leftovers waited for to the end of their budget
+    } cases[] = {
+        {"ceiling of two budgets", 2000ms, false, 2},
+        {"ceiling spent from the start", 0ms, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install::make_folder(prg + L"temp", true);
+        std::vector<std::wstring> leftovers{prg + L"micraecoopenedplu.dll"};
+        for (int i = 0; i < 30; ++i)
+            leftovers.push_back(prg + L"temp\\nyomtat" + std::to_wstring(i) + L".tmp");
+        for (const auto& f : leftovers) write_file(f);
+        write_file(prg + L"uzem.chm", "old help");
+        progress.said.clear();
+        {
+            HoldHelper spooler = HoldHelper::holder(leftovers, 0ms);
+            std::optional<HoldHelper> viewer;
+            if (c.program_file_held) viewer = HoldHelper::holder(prg + L"uzem.chm", 1500ms);
+            EXPECT_EQ(update::run_update(s, true, progress, 1000ms * (c.program_file_held ? 8 : 1),
+                                         c.ceiling),
+                      update::Outcome::Completed);
+        }
+        EXPECT_TRUE(program_files_in(prg));
+        const auto lines = [&](const std::wstring& part) {
+            return std::count_if(progress.said.begin(), progress.said.end(), [&](const auto& l) {
+                return l.starts_with(L"# ") && l.find(part) != std::wstring::npos;
+            });
+        };
+        for (const auto& f : leftovers)
+            EXPECT_EQ(lines(L"most nem törölhető, mert egy másik program használja (később "
+                            L"törlődik): " +
+                            f),
+                      1)
+                << win::to_utf8(f);
+        EXPECT_EQ(lines(L"nem szabadult fel"), c.waits_run_out);
+        EXPECT_EQ(lines(L"várakozás: " + prg + L"uzem.chm"), c.program_file_held ? 1 : 0);
+        EXPECT_EQ(lines(L"felszabadult"), c.program_file_held ? 1 : 0);
+
+        progress.said.clear();
+        EXPECT_EQ(run(), update::Outcome::Completed);
+        for (const auto& f : leftovers) EXPECT_FALSE(file_exists(f)) << win::to_utf8(f);
     }
 }
 

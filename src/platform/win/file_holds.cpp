@@ -66,13 +66,13 @@ bool is_refusal_of_rights(DWORD code, const std::wstring& path) {
 }
 
 DWORD retry_while_held(const std::function<DWORD()>& operation, const std::wstring& path,
-                       HoldEvents* events) {
+                       HoldEvents* events, HoldNeed need) {
     DWORD code = operation();
     if (code == ERROR_SUCCESS || !is_hold(code, path)) return code;
 
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
-    const auto deadline = started + (events ? events->hold_budget() : kHoldBudget);
+    const auto deadline = started + (events ? events->budget_for(path, need) : kHoldBudget);
     auto pause = kFirstPause;
     bool held = true;
     while (held) {
