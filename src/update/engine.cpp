@@ -71,7 +71,8 @@ std::wstring refusal_cause(const std::wstring& file) {
 // The failure message of the folder whose program cannot be replaced, with the cause found.
 std::wstring blocked(const install::InstallationSettings& s, bool network,
                      const std::wstring& cause) {
-    std::wstring failure = network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
+    std::wstring failure =
+        network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
     if (!cause.empty()) failure += L"\r" + cause;
     return failure;
 }

@@ -49,9 +49,9 @@ class SwapEvents : public win::HoldEvents {
 // is touched unless every old file can be replaced. Every step waits while another program holds
 // its file (within the budget of events): a swap that meets a hold waits rather than rolls back.
 // A side copy or temporary file that a hold keeps is told to events as left (recover_folder at
-// the end of the run or at the next start removes it). Raises the create error of the file (or the temporary, side or journal name) that failed,
-// after every old file was put back and every temporary and side file removed; a FileHeldError
-// when the failure was a hold that did not end.
+// the end of the run or at the next start removes it). Raises the create error of the file (or the
+// temporary, side or journal name) that failed, after every old file was put back and every
+// temporary and side file removed; a FileHeldError when the failure was a hold that did not end.
 void replace_files(const std::wstring& folder, std::span<const NewFile> files,
                    SwapEvents* events = nullptr);
 

@@ -46,8 +46,7 @@ void SwapLog::replaced(const std::wstring& path, std::uint64_t size, const Sha25
     write(written_event(path, {size, sha256}));
 }
 
-std::chrono::milliseconds SwapLog::budget_for(const std::wstring& path,
-                                              win::HoldNeed need) const {
+std::chrono::milliseconds SwapLog::budget_for(const std::wstring& path, win::HoldNeed need) const {
     const auto spent = waited_.find(path);
     auto left = budget_ - (spent == waited_.end() ? std::chrono::milliseconds(0) : spent->second);
     if (need == win::HoldNeed::Leftover) left = std::min(left, ceiling_ - waited_in_all_);

@@ -51,7 +51,8 @@ TEST_F(OtherAccount, ARefusalOfRightsIsToldAtOnceAndChangesNothing) {
     } cases[] = {
         {"the five program files are another account's", L"files",
          L"Nincs jog a fájl írásához: <prg>ledgprg.exe"},
-        {"uzem.chm alone is another account's", L"one", L"Nincs jog a fájl írásához: <prg>uzem.chm"},
+        {"uzem.chm alone is another account's", L"one",
+         L"Nincs jog a fájl írásához: <prg>uzem.chm"},
         {"the program folder is another account's", L"folder",
          L"A mappába nem lehet írni (csak olvasható vagy nincs jog)."},
     };
@@ -72,7 +73,8 @@ TEST_F(OtherAccount, ARefusalOfRightsIsToldAtOnceAndChangesNothing) {
         EXPECT_EQ(r.exit_code, 1u) << all(lines);
         EXPECT_TRUE(r.messages.empty());
         EXPECT_TRUE(has(lines, L"üzenet: A saját gépen a frissítés nem sikerült !")) << all(lines);
-        EXPECT_TRUE(has(lines, L"\r" + cause + L" — válasz: OK")) << all(lines);
+        // The log shows the message's line breaks as " | ".
+        EXPECT_TRUE(has(lines, L" | " + cause + L" — válasz: OK")) << all(lines);
         // Told at once: no wait for a hold that is none.
         EXPECT_FALSE(has(lines, L"várakozás")) << all(lines);
         EXPECT_EQ(contents(folder), before);

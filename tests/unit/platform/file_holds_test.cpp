@@ -63,7 +63,8 @@ TEST(FileUse, FreeHeldAndRunningFilesAreToldApart) {
     EXPECT_EQ(win::file_use(temp / L"missing.txt"), win::FileUse::Other);
     // Access denied on any of them is something to wait for, never a refusal of rights.
     for (const std::wstring& path : {plain, held, std::wstring(self)}) {
-        EXPECT_TRUE(win::is_hold(ERROR_ACCESS_DENIED, path)) << std::string(path.begin(), path.end());
+        EXPECT_TRUE(win::is_hold(ERROR_ACCESS_DENIED, path))
+            << std::string(path.begin(), path.end());
         EXPECT_FALSE(win::is_refusal_of_rights(ERROR_ACCESS_DENIED, path));
     }
 }
