@@ -2,7 +2,9 @@
 // back, swapped, side copies removed) and the two TB packages written, against what a careful
 // script would do with the system's copy from files on disk: CopyFileW to a temporary name,
 // FlushFileBuffers, MoveFileExW over the old file. Both write into folders holding old copies;
-// the turns alternate. Also the process's memory around one update.
+// the turns alternate. Then the same update keeping the replaced files as the previous version
+// (elozo, replacing the one kept by the turn before) against removing them, in the same turns.
+// Also the process's memory around one update.
 //   bench_update_files.exe [turns] [folder]
 #include <windows.h>
 
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "update/file_swap.h"
+#include "update/folder_names.h"
+#include "update/kept_version.h"
 #include "update/payload.h"
 #include "update/program_files.h"
 #include "platform/win/handle.h"
@@ -75,18 +79,23 @@ void seed_old(const std::wstring& folder, const std::wstring& sources) {
 struct Phases : ledg::update::SwapEvents {
     Clock::time_point start = Clock::now();
     double written = 0, checked = 0, swapped = 0, replaced = 0, packages = 0;
+    bool swapping_done = false;
     void staged(const std::wstring&) override { written = ms_since(start); }
     void swapping(const std::wstring&) override { checked = ms_since(start); }
-    void moved(const std::wstring&, const std::wstring&) override { swapped = ms_since(start); }
+    // The last rename of the swap; the moves of the keeping come after it.
+    void moved(const std::wstring&, const std::wstring& to) override {
+        if (!swapping_done) swapped = ms_since(start);
+        swapping_done = swapping_done || to.ends_with(L"uzem.chm");
+    }
 };
 
-Phases program_update(const std::wstring& folder) {
+Phases program_update(const std::wstring& folder, bool keep = false) {
     Phases phases;
     std::vector<ledg::update::NewFile> files;
     for (const auto& f : ledg::update::kProgramFiles)
         files.push_back({f.target, ledg::update::resource_data(f.resource),
                          ledg::update::recorded_sha256(f.resource)});
-    ledg::update::replace_files(folder, files, &phases);
+    ledg::update::replace_files(folder, files, &phases, keep);
     phases.replaced = ms_since(phases.start);
     for (const auto& p : kPackages) ledg::update::save_resource(p.resource, folder + p.file);
     phases.packages = ms_since(phases.start);
@@ -114,9 +123,9 @@ int main(int argc, char** argv) {
     const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::wstring base = ledg::bench::folder_argument(argc, argv, 2);
     const std::wstring src = base + L"bench_src\\", prg = base + L"bench_prg\\",
-                       cpy = base + L"bench_cpy\\";
+                       cpy = base + L"bench_cpy\\", kept = base + L"bench_keep\\";
     try {
-        for (const auto& f : {src, prg, cpy}) make_folder(f);
+        for (const auto& f : {src, prg, cpy, kept}) make_folder(f);
         std::uint64_t bytes = 0;
         for (const auto& f : ledg::update::kProgramFiles)
             bytes += ledg::update::save_resource(f.resource, src + f.target).size;
@@ -129,11 +138,12 @@ int main(int argc, char** argv) {
         program_update(prg);
         const auto after = memory();
 
-        std::vector<double> ours, copies;
-        std::vector<Phases> phases;
+        std::vector<double> ours, copies, keeping;
+        std::vector<Phases> phases, kept_phases;
         for (int i = 0; i < turns; ++i) {
             seed_old(prg, src);
             seed_old(cpy, src);
+            seed_old(kept, src);
             ::Sleep(300);  // the disk settles after the seeding, as before a real update
             const auto one = [&] {
                 phases.push_back(program_update(prg));
@@ -144,16 +154,23 @@ int main(int argc, char** argv) {
                 durable_copies(src, cpy);
                 copies.push_back(ms_since(t));
             };
+            const auto keeps = [&] {
+                kept_phases.push_back(program_update(kept, true));
+                keeping.push_back(kept_phases.back().packages);
+            };
             if (i % 2 == 0) {
                 one();
                 other();
+                keeps();
             } else {
+                keeps();
                 other();
                 one();
             }
         }
-        for (const auto& folder : {src, prg, cpy}) {
+        for (const auto& folder : {src, prg, cpy, ledg::update::kept_folder(kept), kept}) {
             for (const auto& name : all_names()) ::DeleteFileW((folder + name).c_str());
+            ::DeleteFileW((folder + ledg::update::kKeptRecordName).c_str());
             ::RemoveDirectoryW(folder.c_str());
         }
 
@@ -167,9 +184,9 @@ int main(int argc, char** argv) {
                     copies.front(), median(copies), copies.back());
         std::printf("  ratio updater / copies: %.2f (median), %.2f (min)\n",
                     median(ours) / median(copies), ours.front() / copies.front());
-        const auto phase = [&](double Phases::*end) {
+        const auto phase = [&](double Phases::*end, const std::vector<Phases>& of = {}) {
             std::vector<double> v;
-            for (const auto& p : phases) v.push_back(p.*end);
+            for (const auto& p : of.empty() ? phases : of) v.push_back(p.*end);
             return median(v);
         };
         std::printf(
@@ -178,6 +195,20 @@ int main(int argc, char** argv) {
             "packages %.1f\n",
             phase(&Phases::written), phase(&Phases::checked), phase(&Phases::swapped),
             phase(&Phases::replaced), phase(&Phases::packages));
+        // From the last rename of the swap to the end of the program files: the side copies
+        // removed, or moved into elozo (over the version kept before), hashed and recorded.
+        std::vector<double> removing, moving;
+        for (const auto& p : phases) removing.push_back(p.replaced - p.swapped);
+        for (const auto& p : kept_phases) moving.push_back(p.replaced - p.swapped);
+        std::printf(
+            "  keeping the replaced files as the previous version: update median %.1f ms (min "
+            "%.1f) against %.1f (min %.1f) removing them; side copies removed in %.1f ms, kept "
+            "in %.1f ms (median from the last rename of the swap)\n",
+            median(keeping), *std::min_element(keeping.begin(), keeping.end()), median(ours),
+            ours.front(), median(removing), median(moving));
+        std::printf("  keeping update's phases: swapped %.1f, kept %.1f, TB packages %.1f\n",
+                    phase(&Phases::swapped, kept_phases), phase(&Phases::replaced, kept_phases),
+                    phase(&Phases::packages, kept_phases));
         std::printf(
             "  memory around one update: private bytes %+.1f MiB, peak commit %+.1f MiB, peak "
             "working set %+.1f MiB\n",

@@ -10,6 +10,7 @@
 #include "app/U_conv.h"
 #include "app/exit_codes.h"
 #include "app/log_option.h"
+#include "app/restore_run.h"
 #include "app/run_mode.h"
 #include "app/update_log.h"
 #include "app/verify_run.h"
@@ -51,12 +52,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::optional<install::TData_Fo> data_module;
     gui::Application app;
     app.set_title(L"Ledgora frissítés");
-    app.set_unattended(mode == app::RunMode::VerySilent);
+    app.set_unattended(mode == app::RunMode::VerySilent ||
+                       (mode == app::RunMode::Restore && app::unattended_after_mode(params)));
     app.on_message = [&log](const std::wstring& text, const std::wstring& answer) {
         log.write(L"üzenet: " + text + L" — válasz: " + answer);
     };
     // An error that leaves an event handler goes to the error report (unattended: to the log).
     app.on_exception = [&app](std::exception_ptr error) { crash::report_error(app, error); };
+    // The restore opens no main window and no database session: only its messages.
+    if (mode == app::RunMode::Restore) {
+        log.write(started);
+        int code = app::kExitErrorReport;
+        try {
+            code = app::run_restore(params, log);
+        } catch (...) {
+            gui::Application::report_exception(std::current_exception());
+        }
+        log.write(L"vége, kilépési kód " + std::to_wstring(code));
+        return code;
+    }
     auto& main_window = app.create<app::TAbl_konv>(params);
     main_window.set_log(&log);
     log.write(started);

@@ -22,6 +22,8 @@ constexpr wchar_t kParameterHelp[] =
     L"\r    /verysilent : felügyelet nélküli frissítés"
     L"\r    /verify   : a telepítés ellenőrzése, változtatás nélkül (kilépési kód 0: rendben, "
     L"4: eltér)"
+    L"\r    /restore  : az előző programváltozat visszaállítása (utána /verysilent: felügyelet "
+    L"nélkül)"
     L"\r    /log=<fájl> : a napló helye (a mód után is megadható)";
 
 gui::MenuItem& add_item(gui::PopupMenu& menu, const wchar_t* name, const wchar_t* caption,
@@ -131,6 +133,7 @@ TAbl_konv::TAbl_konv(gui::Component* owner, std::vector<std::wstring> params)
     }
     center_on_screen();
     on_show = [this] { FormShow(); };
+    on_close_query = [this](bool& can_close) { FormCloseQuery(can_close); };
 }
 
 void TAbl_konv::FormShow() {
@@ -157,6 +160,8 @@ void TAbl_konv::FormShow() {
 }
 
 void TAbl_konv::bStartClick() {
+    // F10 reaches here while an index check runs (its shortcut stays): nothing happens.
+    if (index_check_running_) return;
     install::settings().program_dir = install::add_backslash(utprg.text());
     if (!ut_beallit(false)) return;
     set_cursor(gui::Cursor::HourGlass);
@@ -165,6 +170,7 @@ void TAbl_konv::bStartClick() {
 }
 
 void TAbl_konv::BitBtn2Click() {
+    if (index_check_running_) return;
     if (JvBrowseForFolderDialog1.execute(handle()))
         utprg.set_text(JvBrowseForFolderDialog1.directory());
 }
@@ -177,6 +183,8 @@ void TAbl_konv::PopupMenu1Popup() {
 }
 
 void TAbl_konv::Kzlnyadatokbetltse1Click() {
+    // The entry and its mark are the operator's as the program has always shown them; nothing
+    // reads the mark (the TB packages are written in every run).
     Kzlnyadatokbetltse1.checked = !Kzlnyadatokbetltse1.checked;
 }
 

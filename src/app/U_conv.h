@@ -78,6 +78,8 @@ class TAbl_konv : public gui::Form, private update::Progress {
     void Indexellenrzs1Click();
     void Teljesindexellenrzs1Click();
     void Kilps1Click();
+    // While an index check runs, closing the window asks whether to stop it.
+    void FormCloseQuery(bool& can_close);
 
     // Finds the installation (install/locator.h) and fills the installation settings, then
     // finishes or undoes an interrupted update of its folders and opens the database session;
@@ -91,15 +93,13 @@ class TAbl_konv : public gui::Form, private update::Progress {
     void Jelol();
     // Clears every mark of the checklist.
     void Jelol_torol();
-    // Makes sure hol + "temp" exists and deletes the files directly in it.
-    void Temptorol(const std::wstring& hol);
 
-    // The index check: the database of year Ev (DataBase with its current year replaced), the
-    // walk through the catalogue ("Kész!" at its end), and one catalogue row with its caption.
-    // The indexes are built on the lanes; the walk ends when they are done. With full_check
-    // each table's indexes are then read whole on its lane, and a table that stays locked is
-    // reported while the walk goes on.
-    std::wstring database_elozo(const std::wstring& DataBase, const std::wstring& Ev);
+    // The index check: the database of the year in the folder box (the installation's database
+    // name with its current year replaced by that year), the walk through the catalogue ("Kész!"
+    // at its end), and one catalogue row with its caption. The indexes are built on the lanes;
+    // the walk ends when they are done. With full_check each table's indexes are then read whole
+    // on its lane, and a table that stays locked is reported while the walk goes on.
+    std::wstring database_of_year(const std::wstring& db_name, const std::wstring& year);
     void check_all_tables(maintenance::RequestLanes& lanes,
                           maintenance::FullIndexCheck* full_check = nullptr);
     void check_catalogue_row(const std::wstring& caption, const std::wstring& table,
@@ -115,6 +115,9 @@ class TAbl_konv : public gui::Form, private update::Progress {
     const std::optional<update::Outcome>& outcome() const { return outcome_; }
     bool help_shown() const { return help_shown_; }
 
+  protected:
+    LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) override;
+
   private:
     void open_session_when_closed();
     // update::Progress: the checklist, message windows and the log.
@@ -123,8 +126,14 @@ class TAbl_konv : public gui::Form, private update::Progress {
     void tell(const std::wstring& text) override;
     void log(const std::wstring& event) override;
     void waiting(const std::wstring& note) override;
-    // Both index checks; full: every index read whole after the quick check.
+    // Both index checks; full: every index read whole after the quick check. The window closes
+    // afterwards when the operator stopped the check by closing it.
     void run_index_check(bool full);
+    // One run of a check; false when the operator stopped it.
+    bool index_check_to_end(bool full);
+    // The window's commands (the start button, F10, the folder, the menu) stand aside while a
+    // check runs: each would run in the middle of it and hold it behind its window.
+    void commands_live(bool live);
 
     // The checklist line's text while a wait's note stands in its place.
     std::optional<std::wstring> waiting_;
@@ -137,9 +146,13 @@ class TAbl_konv : public gui::Form, private update::Progress {
     // The installation as last written to the log: the locator runs at show and again at the
     // start, and the log gets the installation once unless it changed.
     std::wstring logged_installation_;
-    // An index check is running: the windows stay live while it waits for the server, and a
-    // second click of a check's menu entry then does nothing.
+    // An index check is running: the windows stay live while it waits for the server, and the
+    // window's commands then do nothing (commands_live).
     bool index_check_running_ = false;
+    // The running check's lanes (to stop it) and where its walk through the catalogue is
+    // ("12/67 TERMEK").
+    maintenance::RequestLanes* running_lanes_ = nullptr;
+    std::wstring check_position_;
 };
 
 }  // namespace ledg::app

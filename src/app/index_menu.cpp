@@ -16,6 +16,7 @@
 #include "maintenance/request_lanes.h"
 #include "platform/edb/edb_error.h"
 #include "platform/win/handle.h"
+#include "platform/win/win32_error.h"
 #include "ui/message_dialog.h"
 
 namespace ledg::app {
@@ -26,11 +27,18 @@ void TAbl_konv::Teljesindexellenrzs1Click() { run_index_check(true); }
 
 void TAbl_konv::run_index_check(bool full) {
     if (index_check_running_) return;
+    // Stopped by closing the window: it closes now that the lanes are free.
+    if (!index_check_to_end(full)) close();
+}
+
+bool TAbl_konv::index_check_to_end(bool full) {
     index_check_running_ = true;
     set_cursor(gui::Cursor::HourGlass);
+    commands_live(false);
     win::ScopeExit restore([this] {
         set_cursor(gui::Cursor::Default);
         index_check_running_ = false;
+        commands_live(true);
     });
     const std::wstring year_component = install::extract_field(utprg.text(), L'V', L'\\', 1);
     const auto& s = install::settings();
@@ -38,18 +46,69 @@ void TAbl_konv::run_index_check(bool full) {
         ui::show_info(
             L"Üres az adatbázis név ! (prg indulás és útvonal átírás után rögtön "
             L"indítható az Indexelés)");
-    index_check_database = database_elozo(s.db_name, year_component);
+    index_check_database = database_of_year(s.db_name, year_component);
+    check_position_.clear();
     std::optional<maintenance::FullIndexCheck> full_check;
     if (full)
         full_check.emplace(index_check_database, [this](const std::wstring& line) { log(line); });
     // Nothing is connected until the first index is built or checked.
     maintenance::RequestLanes lanes(s.session_name, index_check_database);
-    check_all_tables(lanes, full_check ? &*full_check : nullptr);
+    running_lanes_ = &lanes;
+    win::ScopeExit forget([this] { running_lanes_ = nullptr; });
+    const std::wstring stopped = L"Index ellenőrzés megszakítva a kezelő kérésére, ";
+    try {
+        check_all_tables(lanes, full_check ? &*full_check : nullptr);
+    } catch (const maintenance::RequestLanes::Cancelled&) {
+        log(stopped + index_check_database + L": " + check_position_);
+        return false;
+    } catch (const std::exception& e) {
+        // An error that came after the stop (a lock waited out meanwhile) ends the run as the
+        // stop does; the log keeps it.
+        if (!lanes.cancelled()) throw;
+        log(stopped + index_check_database + L": " + check_position_ + L" (" +
+            win::from_utf8(e.what()) + L")");
+        return false;
+    }
     if (full_check) log(full_check->summary_line());
+    return true;
 }
 
-std::wstring TAbl_konv::database_elozo(const std::wstring& DataBase, const std::wstring& Ev) {
-    return maintenance::database_of_year(DataBase, install::settings().current_year, Ev);
+void TAbl_konv::FormCloseQuery(bool& can_close) {
+    if (!index_check_running_) return;
+    can_close = false;
+    // Before the walk (its first message) there is nothing to stop; a stop asked for is on
+    // its way.
+    if (!running_lanes_ || running_lanes_->cancelled()) return;
+    const std::int8_t answer =
+        ui::message_dialog(L"Index ellenőrzés", L"kerd",
+                           {L"Az index ellenőrzés még fut (" + check_position_ + L").",
+                            L"Leállítja, és kilép a programból?"},
+                           {L"&Igen", L"&Nem"}, 2, true, 0);
+    // The question waited in a loop of its own: the check may have ended meanwhile.
+    if (answer != 1 || !running_lanes_) return;
+    set_caption(L"Leállítás...");
+    running_lanes_->cancel();
+}
+
+void TAbl_konv::commands_live(bool live) {
+    if (!live) ::SetFocus(handle());  // the shortcuts (F10, Esc) still reach the window
+    bStart.set_enabled(live);
+    BitBtn2.set_enabled(live);
+    utprg.set_enabled(live);
+    PopupMenu1.auto_popup = live;
+    if (live && ::IsWindowVisible(handle())) utprg.set_focus();
+}
+
+LRESULT TAbl_konv::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+    // The system menu (Alt, Alt+Space, the title bar) would hold the check in the menu's loop.
+    if (index_check_running_ && msg == WM_SYSCOMMAND &&
+        ((wp & 0xFFF0) == SC_KEYMENU || (wp & 0xFFF0) == SC_MOUSEMENU))
+        return 0;
+    return gui::Form::handle_message(msg, wp, lp);
+}
+
+std::wstring TAbl_konv::database_of_year(const std::wstring& db_name, const std::wstring& year) {
+    return maintenance::database_of_year(db_name, install::settings().current_year, year);
 }
 
 void TAbl_konv::check_all_tables(maintenance::RequestLanes& lanes,
@@ -58,10 +117,9 @@ void TAbl_konv::check_all_tables(maintenance::RequestLanes& lanes,
     for (std::size_t i = 0; i < tables; ++i) {
         const auto& row = maintenance::index_catalogue[i];
         const std::wstring table(row.table);
-        check_catalogue_row(
-            full_check ? std::to_wstring(i + 1) + L"/" + std::to_wstring(tables) + L" " + table
-                       : table,
-            table, std::wstring(row.index_spec), lanes, full_check);
+        check_position_ = std::to_wstring(i + 1) + L"/" + std::to_wstring(tables) + L" " + table;
+        check_catalogue_row(full_check ? check_position_ : table, table,
+                            std::wstring(row.index_spec), lanes, full_check);
     }
     lanes.wait_all();
     set_caption(L"Kész!");
@@ -70,12 +128,12 @@ void TAbl_konv::check_all_tables(maintenance::RequestLanes& lanes,
 void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstring& table,
                                     const std::wstring& notation, maintenance::RequestLanes& lanes,
                                     maintenance::FullIndexCheck* full_check) {
+    lanes.poll();
     // The work runs on this thread: paint now so that the operator sees the table's name. The
     // new caption is drawn as it is set; what else is out of date (a part of the window that
     // was covered) is painted here, not the whole window with every control each time.
     set_caption(caption);
     ::RedrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    lanes.poll();
     try {
         maintenance::check_table_indexes(
             install::settings().session_name, index_check_database, table, notation, lanes,

@@ -12,10 +12,13 @@ enum class RunMode {
     Silent,       // /silent: at once, without the success message
     VerySilent,   // /verysilent: as /silent, and no message waits for a person
     Verify,       // /verify: the installation checked, nothing changed, no window
+    Restore,      // /restore: the previous version kept by the last update brought back
 };
 
 RunMode run_mode(const std::vector<std::wstring>& params);
-// "kézi", "/?", "/silent", "/verysilent", "/verify"
+// A parameter after the mode is /verysilent (any letter case): no message waits for a person.
+bool unattended_after_mode(const std::vector<std::wstring>& params);
+// "kézi", "/?", "/silent", "/verysilent", "/verify", "/restore"
 const wchar_t* mode_name(RunMode mode);
 
 }  // namespace ledg::app

@@ -66,6 +66,4 @@ void TAbl_konv::Jelol_torol() {
     checklist_step_ = 0;
 }
 
-void TAbl_konv::Temptorol(const std::wstring& hol) { update::empty_temp_folder(hol, *this); }
-
 }  // namespace ledg::app

@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "install/locator.h"
+
 namespace ledg::app {
 
 class UpdateLog;
+
+// The installation as the update finds it, for a run without the main window: the registry key
+// is read, never created. Its settings go to the log, or why there is none.
+install::Location find_installation(const std::vector<std::wstring>& params, const UpdateLog& log);
 
 // Checks the installation, writes each file and the summary to log; the exit code: 0 every
 // program file matches, 4 one differs or is missing or an update is pending, 1 no installation.

@@ -6,6 +6,7 @@
 #include "install/credential_codec.h"
 #include "install/settings.h"
 #include "maintenance/sql_runner.h"
+#include "platform/edb/edb_error.h"
 #include "platform/gui/application.h"
 #include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
@@ -24,10 +25,10 @@ std::string to_ansi(const std::wstring& text) { return win::to_code_page(text, C
 
 TData_Fo::TData_Fo() : EDBSession1(L"Ledgora") {
     EDBSession1.SetSessionType(edb::SessionType::Remote);
-    EDBSession1.SetLoginUser(L"Administrator");
+    EDBSession1.SetLoginUser(edb::kAdministratorLogin);
     EDBSession1.SetKeepConnections(false);
     EDBSession1.SetRecordLockProtocol(edb::RecordLockProtocol::Optimistic);
-    EDBSession1.SetRemoteAddress(L"127.0.0.1");
+    EDBSession1.SetRemoteAddress(edb::kDefaultRemoteAddress);
     EDBSession1.SetRemoteSignature(build::kRemoteSignature);
     EDBSession1.SetRemoteEncryptionPassword(build::kRemoteEncryptionPassword);
     EDBSession1.OnLogin = [this](edb::Session& s, std::wstring& u, std::wstring& p, bool& c) {
@@ -65,9 +66,9 @@ std::wstring read_registry_string(const std::wstring& root, const std::wstring& 
     return value.empty() ? def : value;
 }
 
-std::wstring credential_codec(const std::string& direction, const std::string& key,
+std::wstring credential_codec(CodecDirection direction, const std::string& key,
                               const std::string& data) {
-    return win::from_code_page(codec_bytes(direction == "be", key, data), CP_ACP);
+    return win::from_code_page(codec_bytes(direction == CodecDirection::Encode, key, data), CP_ACP);
 }
 
 void open_session(TData_Fo& data_module) {
@@ -76,9 +77,10 @@ void open_session(TData_Fo& data_module) {
     s.session_name = session.SessionName();
 
     std::wstring user = read_registry_string(L"HKLM", kCredentialKey, L"Username", L"");
-    user = user.empty() ? L"Administrator" : credential_codec("ki", kUserKey, to_ansi(user));
+    user = user.empty() ? edb::kAdministratorLogin
+                        : credential_codec(CodecDirection::Decode, kUserKey, to_ansi(user));
     const std::wstring password = credential_codec(
-        "ki", kPasswordKey,
+        CodecDirection::Decode, kPasswordKey,
         to_ansi(read_registry_string(L"HKLM", kCredentialKey, L"Password",
                                      win::from_code_page(build::kDefaultPasswordEncoded, CP_ACP))));
 
@@ -91,13 +93,12 @@ void open_session(TData_Fo& data_module) {
 
     try {
         session.Open();
-    } catch (const edb::EDatabaseError& e) {
-        // A server that resets Unicode clients (Windows Sockets error 10054) gets one ANSI try.
-        if (e.text().find(L"10054") != std::wstring::npos) {
-            session.SetCharacterSet(edb::CharacterSet::Ansi);
-            session.Open();
-        }
-        // Other connection errors surface through the probe, which connects again.
+    } catch (const edb::EEDBError& e) {
+        // A server that resets Unicode clients gets one ANSI try. Any other error passes on:
+        // connecting again would only wait out the same login time-out.
+        if (!edb::is_connection_reset(e.records())) throw;
+        session.SetCharacterSet(edb::CharacterSet::Ansi);
+        session.Open();
     }
 
     // Without a database name the probe could only say that no database was given: the

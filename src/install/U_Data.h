@@ -45,9 +45,12 @@ void open_session(TData_Fo& data_module);
 std::wstring read_registry_string(const std::wstring& root, const std::wstring& key,
                                   const std::wstring& name, const std::wstring& def);
 
-// direction "be" encodes, anything else decodes; key, data and result are texts of the
-// system's ANSI code page (the result widened).
-std::wstring credential_codec(const std::string& direction, const std::string& key,
+// Which way credential_codec converts: Encode for storing (the installer's "be"), Decode for
+// reading (its "ki").
+enum class CodecDirection { Encode, Decode };
+
+// Key, data and result are texts of the system's ANSI code page (the result widened).
+std::wstring credential_codec(CodecDirection direction, const std::string& key,
                               const std::string& data);
 
 // A text in the system's ANSI code page.

@@ -3,8 +3,12 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "install/path_utils.h"
 #include "platform/checked.h"
+#include "platform/edb/session.h"
 #include "platform/text.h"
 #include "platform/win/files.h"
 #include "platform/win/profile.h"
@@ -36,6 +40,11 @@ auto named_range(const std::wstring& value, int limit, F&& f) {
                                       L" karakter)"));
     }
 }
+
+// The path helpers keep positions in 8 bits (path_utils.h): the longest folder they take, with
+// room for its closing backslash; the network base takes the year's folder ("2026\") too.
+constexpr int kLongestFolder = std::numeric_limits<std::uint8_t>::max() - 1;
+constexpr int kLongestNetworkBase = kLongestFolder - 4;
 
 constexpr wchar_t kUtvonal[] = L"a HKCU\\Software\\Ledgora+ kulcs Utvonal értéke";
 constexpr wchar_t kProgramFolder[] =
@@ -73,13 +82,13 @@ std::wstring program_folder_candidate(const std::vector<std::wstring>& params,
                                       const std::wstring& year, const LocatorReaders& readers) {
     std::wstring candidate = readers.registry_folder();
     if (const auto semicolon = candidate.find(L';'); semicolon != std::wstring::npos) {
-        named_range(kUtvonal, 254, [&] { return checked<std::uint8_t>(semicolon + 1); });
+        named_range(kUtvonal, kLongestFolder, [&] { return checked<std::uint8_t>(semicolon + 1); });
         candidate = candidate.substr(0, semicolon) + year + L"\\";
     }
     if (!params.empty() && !params[0].empty() &&
-        named_range(kProgramFolder, 254, [&] { return make_folder(params[0], false); }))
+        named_range(kProgramFolder, kLongestFolder, [&] { return make_folder(params[0], false); }))
         candidate = params[0];
-    const bool found = named_range(kProgramFolder, 254, [&] {
+    const bool found = named_range(kProgramFolder, kLongestFolder, [&] {
         candidate = remove_backslash(candidate);
         return has_main_ini(add_backslash(candidate));
     });
@@ -103,20 +112,21 @@ Location locate_installation(const InstallationSettings& given, const LocatorRea
     }
 
     s.data_dir = named_range(
-        L"a(z) " + ini + L" [" + s.ini_section + L"] szakaszának DataPath értéke", 254,
+        L"a(z) " + ini + L" [" + s.ini_section + L"] szakaszának DataPath értéke", kLongestFolder,
         [&] { return add_backslash(readers.ini_string(ini, s.ini_section, L"DataPath", L"")); });
-    s.server_name = readers.ini_string(ini, s.ini_section, L"SERVERNAME", L"127.0.0.1");
-    s.server_port = readers.ini_int(ini, s.ini_section, L"SERVERPORT", 12010);
+    s.server_name =
+        readers.ini_string(ini, s.ini_section, L"SERVERNAME", edb::kDefaultRemoteAddress);
+    s.server_port = readers.ini_int(ini, s.ini_section, L"SERVERPORT", edb::kDefaultRemotePort);
     s.db_name = readers.ini_string(ini, s.ini_section, L"Database", L"");
     s.helper_dir = s.program_dir + L"..\\seged\\";
 
     // indit.ini lies in the parent of the program folder.
     const std::wstring folder = remove_backslash(s.program_dir);
-    const auto last = named_range(kProgramFolder, 254, [&] {
+    const auto last = named_range(kProgramFolder, kLongestFolder, [&] {
         return checked<std::uint8_t>(text::find_nth_from_end(1, folder, L"\\"));
     });
     const std::wstring parent = last > 0 ? folder.substr(0, last) : std::wstring();
-    l.network_base = named_range(kUtUj, 250, [&] {
+    l.network_base = named_range(kUtUj, kLongestNetworkBase, [&] {
         return network_base_folder(
             parent, readers.ini_string(parent + L"indit.ini", L"SYS", L"UT_UJ", L""));
     });
@@ -127,8 +137,8 @@ Location locate_installation(const InstallationSettings& given, const LocatorRea
 
 bool create_network_year_folder(const Location& location) {
     const std::wstring& base = location.network_base;
-    return !named_range(kUtUj, 250, [&] { return make_folder(base, false); }) ||
-           named_range(kUtUj, 250,
+    return !named_range(kUtUj, kLongestNetworkBase, [&] { return make_folder(base, false); }) ||
+           named_range(kUtUj, kLongestNetworkBase,
                        [&] { return make_folder(base + location.settings.current_year, true); });
 }
 

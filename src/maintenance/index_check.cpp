@@ -27,9 +27,11 @@ bool select_boolean(const std::wstring& session_name, const std::wstring& databa
 
 // Looks for an index that reaches no row of a table that has rows: every index of the table is
 // looked at, and whether the table has rows is looked for in the table itself (one row read,
-// not all of them counted). Any other error here only means that the table is not judged now (it
-// counts as healthy); a link that broke or went silent ends the run, as it would at the next
-// statement. A healthy table stays open: its index definitions are what the comparison reads
+// not all of them counted). A database error here only means that the table is not judged now (it
+// counts as healthy): another user's lock is waited out when the table is opened for the
+// comparison, any other goes to the report outbox as a verification's does. A link that broke or
+// went silent ends the run, as it would at the next statement; so does an error that is not the
+// database's. A healthy table stays open: its index definitions are what the comparison reads
 // next. One that needs the database's check is closed for it.
 bool quick_health_check(TLgEDBTable& table) {
     bool needs_verify = false;
@@ -37,9 +39,10 @@ bool quick_health_check(TLgEDBTable& table) {
         table.Open();
         needs_verify = !table.IndexesReachingNoRow().empty();
         if (!needs_verify) return false;
-    } catch (const edb::EEDBError& e) {
+    } catch (const edb::EDatabaseError& e) {
         if (link_lost(e)) throw;
-    } catch (const std::exception&) {
+        const auto* server = dynamic_cast<const edb::EEDBError*>(&e);
+        if (!server || server->ErrorCode() != edb::kErrorLock) send_error_report(e);
     }
     table.Close();
     return needs_verify;

@@ -8,13 +8,25 @@
 
 namespace ledg::maintenance {
 
+namespace {
+
+// How often a cancel is asked again while cancelled jobs have not ended.
+constexpr std::chrono::milliseconds kCancelAgain{200};
+
+}  // namespace
+
 bool link_lost(const std::exception& error) {
     const auto* e = dynamic_cast<const edb::EEDBError*>(&error);
-    return e && (e->ErrorCode() == edb::kErrorConnection || e->ErrorCode() == edb::kErrorTimeout);
+    return e && edb::link_lost(*e);
 }
 
 std::vector<edb::odbc::ResultSet> LaneLink::request(const std::wstring& sql,
                                                     edb::RequestKind kind) {
+    // Cancelled work sends nothing more: the job ends at its next request, with the error of a
+    // cancelled one (SQLSTATE 57014, which every step passes on as a lost link).
+    if (lanes_.cancelled_)
+        throw edb::EEDBError({{L"57014", 0, L"The request was not sent: the work was cancelled"}},
+                             L"lane " + std::to_wstring(lane_ + 1));
     RequestLanes::Lane& lane = lanes_.lanes_[lane_];
     edb::odbc::Deadline deadline{lanes_.seconds_for(kind), [&lanes = lanes_, index = lane_] {
                                      return lanes.ask_wait_once_more(index);
@@ -43,6 +55,11 @@ RequestLanes::RequestLanes(const std::wstring& session_name, const std::wstring&
 }
 
 RequestLanes::~RequestLanes() {
+    bool waited = false;
+    for (const auto& lane : lanes_) waited = waited || lane.busy;
+    // Nobody waits for the work any more: what runs is cancelled, not waited out.
+    cancelled_ = true;
+    queued_.clear();
     {
         std::lock_guard lock(mutex_);
         quit_ = true;
@@ -50,19 +67,42 @@ RequestLanes::~RequestLanes() {
         for (auto& lane : lanes_) lane.answered = true;
     }
     changed_.notify_all();
+    for (;;) {
+        cancel_running();
+        std::unique_lock lock(mutex_);
+        if (changed_.wait_for(lock, kCancelAgain, [this] { return all_ended(); })) break;
+    }
     for (auto& lane : lanes_) lane.thread.join();
-    bool waited = false;
     for (auto& lane : lanes_) {
-        waited = waited || lane.busy;
-        if (lane.conn && lane.conn->usable()) {
-            try {
-                session_.give_back_reader(database_, std::move(lane.conn));
-            } catch (const std::exception&) {
-                // The connection closes with the lane.
-            }
+        // The link of a job cut off may be in the middle of a transaction: it closes with the
+        // lane (the server rolls back).
+        if (lane.busy || !lane.conn || !lane.conn->usable()) continue;
+        try {
+            session_.give_back_reader(database_, std::move(lane.conn));
+        } catch (const std::exception&) {
+            // Keeping it for later failed (no memory): the connection closes with the lane.
         }
     }
     if (waited && session_.OnWait) session_.OnWait(session_, false);
+}
+
+bool RequestLanes::all_ended() const {
+    for (const auto& lane : lanes_)
+        if (lane.busy && !lane.finished) return false;
+    return true;
+}
+
+void RequestLanes::cancel_running() {
+    for (auto& lane : lanes_)
+        if (lane.busy && lane.conn) lane.conn->cancel();
+    last_cancel_ = std::chrono::steady_clock::now();
+}
+
+void RequestLanes::cancel() {
+    if (cancelled_) return;
+    cancelled_ = true;
+    queued_.clear();
+    cancel_running();
 }
 
 unsigned RequestLanes::seconds_for(edb::RequestKind kind) const {
@@ -99,13 +139,13 @@ void RequestLanes::work(std::size_t index) {
 bool RequestLanes::ask_wait_once_more(std::size_t index) {
     Lane& lane = lanes_[index];
     std::unique_lock lock(mutex_);
-    if (quit_) return false;
+    if (quit_ || cancelled_) return false;
     lane.asking = true;
     lane.answered = false;
     changed_.notify_all();
     changed_.wait(lock, [&] { return lane.answered; });
     lane.asking = false;
-    return lane.wait_more && !quit_;
+    return lane.wait_more && !quit_ && !cancelled_;
 }
 
 bool RequestLanes::pump(std::chrono::milliseconds wait) {
@@ -145,14 +185,15 @@ bool RequestLanes::pump(std::chrono::milliseconds wait) {
     }
     for (std::size_t i : ended) {
         Lane& lane = lanes_[i];
-        // A link that broke is not used again: the lane connects anew for its next job.
-        if (lane.conn && !lane.conn->usable()) lane.conn.reset();
+        // A link that broke is not used again: the lane connects anew for its next job. Nor is
+        // the link of a cancelled job, which may have stopped in the middle of a transaction.
+        if (lane.conn && (!lane.conn->usable() || cancelled_)) lane.conn.reset();
         Done done = std::move(lane.done);
         lane.done = nullptr;
         // What a job found is kept also when another job's error ends the work.
         if (done) done();
     }
-    if (first_error_) queued_.clear();
+    if (first_error_ || cancelled_) queued_.clear();
     dispatch();
     bool running = !queued_.empty();
     for (const auto& lane : lanes_) running = running || lane.busy;
@@ -160,7 +201,8 @@ bool RequestLanes::pump(std::chrono::milliseconds wait) {
 }
 
 void RequestLanes::dispatch() {
-    for (std::size_t i = 0; i < lanes_.size() && !queued_.empty() && !first_error_; ++i) {
+    for (std::size_t i = 0; i < lanes_.size() && !queued_.empty() && !first_error_ && !cancelled_;
+         ++i) {
         Lane& lane = lanes_[i];
         if (lane.busy) continue;
         if (!lane.conn || !lane.conn->usable()) {
@@ -189,23 +231,32 @@ void RequestLanes::drain() {
     bool waited = false;
     while (pump(std::chrono::milliseconds(20))) {
         waited = true;
+        // The windows stay live: cancel may be called from here.
         if (session_.OnWait) session_.OnWait(session_, true);
+        if (cancelled_ && std::chrono::steady_clock::now() - last_cancel_ >= kCancelAgain)
+            cancel_running();
     }
     if (waited && session_.OnWait) session_.OnWait(session_, false);
+    if (cancelled_) throw Cancelled();
     if (first_error_) std::rethrow_exception(first_error_);
 }
 
 void RequestLanes::submit(Job job, Done done) {
+    if (cancelled_) throw Cancelled();
     if (first_error_) drain();
     queued_.emplace_back(std::move(job), std::move(done));
     pump(std::chrono::milliseconds(0));
 }
 
 void RequestLanes::queue(Job job, Done done) {
+    if (cancelled_) return;  // a done that adds work after the cancel: nothing starts
     queued_.emplace_back(std::move(job), std::move(done));
 }
 
-void RequestLanes::poll() { pump(std::chrono::milliseconds(0)); }
+void RequestLanes::poll() {
+    pump(std::chrono::milliseconds(0));
+    if (cancelled_) throw Cancelled();
+}
 
 void RequestLanes::wait_all() { drain(); }
 

@@ -8,6 +8,7 @@
 // request ran past its time. A job sees only its lane's link.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,7 +46,8 @@ class LaneLink {
     std::size_t lane_;
 };
 
-// True when the error says the link to the server broke or went silent.
+// edb::link_lost for any error: true when it is a server error that says the link to the server
+// broke or went silent.
 bool link_lost(const std::exception& error);
 
 class RequestLanes {
@@ -58,8 +61,15 @@ class RequestLanes {
     // lanes.
     RequestLanes(const std::wstring& session_name, const std::wstring& database,
                  std::size_t lanes = kLanes);
-    // Lets running jobs end (each request within its time limit) and gives the lanes'
-    // connections back to the session.
+    // The work was cancelled (cancel) before it was done: raised by submit, poll and wait_all.
+    class Cancelled : public std::runtime_error {
+      public:
+        Cancelled() : std::runtime_error("the requests of the lanes were cancelled") {}
+    };
+
+    // Work that nobody waits for any more (an error ended the walk that handed it out): the
+    // requests that run now are cancelled and no queued job starts; gives the connections of
+    // the lanes that were idle back to the session.
     ~RequestLanes();
     RequestLanes(const RequestLanes&) = delete;
     RequestLanes& operator=(const RequestLanes&) = delete;
@@ -79,6 +89,12 @@ class RequestLanes {
     void wait_all();
     // A job ended with an error (raised by submit and wait_all from then on).
     bool failed() const { return first_error_ != nullptr; }
+    // Stops the work: queued jobs are dropped, the requests that run now are cancelled on the
+    // server, and a job's further requests fail at once with the cancel error. The lanes' links
+    // are not used again. wait_all still waits (windows live) until the running jobs have
+    // ended, then raises Cancelled, as submit and poll do from now on.
+    void cancel();
+    bool cancelled() const { return cancelled_; }
 
   private:
     friend class LaneLink;
@@ -104,8 +120,12 @@ class RequestLanes {
     // or queued.
     bool pump(std::chrono::milliseconds wait);
     void dispatch();
-    // Waits until no job runs, then raises the first error of a job.
+    // Waits until no job runs, then raises Cancelled or the first error of a job.
     void drain();
+    // Asks the server to cancel the requests of the busy lanes. A cancel that reaches a lane
+    // before its request is on the way does nothing, so it is asked again while jobs run.
+    void cancel_running();
+    bool all_ended() const;  // under mutex_
     unsigned seconds_for(edb::RequestKind kind) const;
 
     edb::Session& session_;
@@ -117,6 +137,8 @@ class RequestLanes {
     std::condition_variable changed_;
     bool quit_ = false;               // under mutex_
     std::exception_ptr first_error_;  // this thread's only
+    std::atomic<bool> cancelled_{false};
+    std::chrono::steady_clock::time_point last_cancel_;  // this thread's only
 };
 
 }  // namespace ledg::maintenance

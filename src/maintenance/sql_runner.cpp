@@ -39,7 +39,7 @@ std::unique_ptr<TLgEDBTable> create_table(const std::wstring& session_name,
     return table;
 }
 
-bool run_sql(QuerySlot& slot, const std::wstring& session_name, const std::wstring& database_name,
+void run_sql(QuerySlot& slot, const std::wstring& session_name, const std::wstring& database_name,
              const std::wstring& statement, bool request_sensitive, bool execute_only) {
     slot = create_query(L"", L"");
     if (!database_name.empty()) slot->SetDatabaseName(database_name);
@@ -53,18 +53,16 @@ bool run_sql(QuerySlot& slot, const std::wstring& session_name, const std::wstri
     } else {
         slot->ExecSQL();
     }
-    return true;
 }
 
-bool free_query(QuerySlot& slot) {
+void free_query(QuerySlot& slot) {
     if (slot) {
         slot->Close();
         slot.reset();
     }
-    return true;
 }
 
-bool exec_sql(const std::wstring& session_name, const std::wstring& database_name,
+void exec_sql(const std::wstring& session_name, const std::wstring& database_name,
               const std::wstring& statement) {
     QuerySlot slot;
     try {
@@ -74,7 +72,6 @@ bool exec_sql(const std::wstring& session_name, const std::wstring& database_nam
         throw;
     }
     free_query(slot);
-    return true;
 }
 
 std::wstring query_value(const std::wstring& session_name, const std::wstring& database_name,

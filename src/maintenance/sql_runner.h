@@ -27,12 +27,12 @@ std::unique_ptr<TLgEDBTable> create_table(const std::wstring& session_name,
 // Puts a new query for the statement into the slot and opens it when the first 15 characters
 // of the statement hold "SELECT " and execute_only is false, else executes it. Errors pass on,
 // with the query left in the slot.
-bool run_sql(QuerySlot& slot, const std::wstring& session_name, const std::wstring& database_name,
+void run_sql(QuerySlot& slot, const std::wstring& session_name, const std::wstring& database_name,
              const std::wstring& statement, bool request_sensitive, bool execute_only);
-// Closes and frees the slot's query; always true.
-bool free_query(QuerySlot& slot);
-// Executes the statement; true after it ran.
-bool exec_sql(const std::wstring& session_name, const std::wstring& database_name,
+// Closes and frees the slot's query.
+void free_query(QuerySlot& slot);
+// Executes the statement; errors pass on.
+void exec_sql(const std::wstring& session_name, const std::wstring& database_name,
               const std::wstring& statement);
 // The first field of the first row, trimmed of blanks and control characters; empty when
 // there is no row or the statement is executed rather than opened.

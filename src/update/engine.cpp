@@ -87,12 +87,33 @@ std::wstring why_unreached(const std::wstring& network_dir) {
     return L"az évmappa nem hozható létre";
 }
 
-// The five program files into target, all or nothing; each written file is logged.
+// The five program files into target, all or nothing; each written file is logged. The files
+// they replace are kept as the previous version.
 void replace_program_files(const std::wstring& target, SwapLog& events) {
     std::vector<NewFile> files;
     for (const auto& f : kProgramFiles)
         files.push_back({f.target, resource_data(f.resource), recorded_sha256(f.resource)});
-    replace_files(target, files, &events);
+    replace_files(target, files, &events, true);
+}
+
+// The five program files in target are already the ones this program carries. Sizes first: the
+// files of another version seldom have all five sizes the same, and then nothing is read.
+bool already_current(const std::wstring& target) {
+    for (const auto& f : kProgramFiles) {
+        WIN32_FILE_ATTRIBUTE_DATA d{};
+        if (!::GetFileAttributesExW((target + f.target).c_str(), GetFileExInfoStandard, &d) ||
+            (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            ((std::uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow) !=
+                resource_data(f.resource).size())
+            return false;
+    }
+    for (const auto& f : kProgramFiles) {
+        const auto facts = file_facts(target + f.target);
+        const auto recorded = recorded_sha256(f.resource);
+        if (!facts || facts->sha256 != (recorded ? *recorded : sha256(resource_data(f.resource))))
+            return false;
+    }
+    return true;
 }
 
 // Leftovers of older versions: their removal never stops the update.
@@ -185,6 +206,14 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
         progress.clear_steps();
         return Outcome::Busy;
     }
+    // Nothing to replace: the version kept before stays the previous one (a second run would
+    // otherwise keep this very version as its own previous one).
+    const bool current = already_current(target);
+    if (current)
+        progress.log(
+            L"a programfájlok már ennek a változatnak a fájljai, nem cserélődnek (a "
+            L"megőrzött előző változat marad): " +
+            target);
     // A program that cannot be replaced (running, held open, read-only) is found before
     // anything of the folder is touched. Windows lets a running program be renamed, so the test
     // is the open that Windows refuses to a running program, not a rename. A scanner's hold of a
@@ -192,7 +221,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     const std::wstring program = target + L"ledgprg.exe";
     // The cause found is said plainly beside the guess of a running program: a read-only
     // folder or file, the program running, another program holding it, no right to write it.
-    if (win::file_exists(program) && replace_refusal(program, &events) != 0) {
+    if (!current && win::file_exists(program) && replace_refusal(program, &events) != 0) {
         progress.tell(blocked(s, network, lock.taken() ? refusal_cause(program) : kReadOnlyFolder));
         progress.clear_steps();
         return Outcome::Blocked;
@@ -200,7 +229,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     // All five files or none: staged and checked first, then swapped, the old ones put back
     // when anything fails.
     try {
-        replace_program_files(target, events);
+        if (!current) replace_program_files(target, events);
     } catch (const FileRightsError& e) {
         // Told at once: no wait gives this account the right. Nothing was changed.
         progress.tell(blocked(s, network, kNoRight + e.refused()));

@@ -66,15 +66,26 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                 f.staged, events);
             if (code != ERROR_SUCCESS) throw_failure(f.target, code, f.staged);
             created[i] = true;
-            // The payload comes through the program's file, a piece at a time (see ByteSource).
-            ByteSource source(f.bytes);
-            for (auto piece = source.next(kWritePiece); !piece.empty();
-                 piece = source.next(kWritePiece)) {
+            const auto write = [&](std::span<const std::byte> piece) {
                 DWORD count = 0;
                 if (!::WriteFile(open[i].get(), piece.data(), checked<DWORD>(piece.size()), &count,
                                  nullptr))
                     throw_create_error(f.target, ::GetLastError());
                 if (count != piece.size()) throw_create_error(f.target, ERROR_HANDLE_DISK_FULL);
+            };
+            if (!f.source.empty()) {
+                // A file on disk is copied as it reads; the check then holds it to its SHA-256.
+                if (const DWORD read = read_pieces(
+                        f.source, write, events ? events->hold_budget() : win::kHoldBudget);
+                    read != ERROR_SUCCESS)
+                    throw_failure(f.target, read, f.source);
+            } else {
+                // The payload comes through the program's file, a piece at a time (see
+                // ByteSource).
+                ByteSource source(f.bytes);
+                for (auto piece = source.next(kWritePiece); !piece.empty();
+                     piece = source.next(kWritePiece))
+                    write(piece);
             }
             if (written) written(f.staged);
             checker.written(i);

@@ -36,6 +36,12 @@ struct Staging {
     std::wstring staged;
     std::span<const std::byte> bytes;
     std::optional<Sha256Digest> sha256 = std::nullopt;
+    // The bytes lie in a file instead (a kept previous version brought back): copied from
+    // source a piece at a time, source_size bytes, checked by sha256 (which must be given).
+    std::wstring source = {};
+    std::uint64_t source_size = 0;
+
+    std::uint64_t size() const { return source.empty() ? bytes.size() : source_size; }
 };
 
 // Writes each file to its staged name (created or truncated) and flushes it to the disk; each

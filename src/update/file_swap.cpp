@@ -6,7 +6,9 @@
 
 #include "update/file_staging.h"
 #include "update/file_error.h"
+#include "update/kept_version.h"
 #include "update/swap_journal.h"
+#include "update/swap_steps.h"
 #include "platform/win/files.h"
 #include "platform/win/handle.h"
 
@@ -19,16 +21,6 @@ constexpr DWORD kJournalLimit = 64 * 1024;
 
 bool exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// A rename, waited for while another program holds either name (named: the target's name, the
-// one the operator knows).
-DWORD move_file(const std::wstring& from, const std::wstring& to, bool replace,
-                const std::wstring& named, SwapEvents* events) {
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    return win::retry_while_held(
-        [&] { return win::result_of(::MoveFileExW(from.c_str(), to.c_str(), flags)); }, named,
-        events);
 }
 
 // The names of one file of the replacement.
@@ -81,10 +73,11 @@ std::optional<Journal> read_journal(const std::wstring& path, SwapEvents* events
 }
 
 // Every new file is whole: either still staged with the size and SHA-256 of the journal, or
-// already in place.
+// already in place. A file the new version does not have needs nothing.
 bool new_files_ready(const std::wstring& folder, const Journal& journal) {
     for (const auto& e : journal.entries) {
         const Names n(folder, e.name);
+        if (e.dropped) continue;
         if (win::file_exists(n.staged)) {
             const auto facts = file_facts(n.staged);
             if (!facts || facts->size != e.size || facts->sha256 != e.sha256) return false;
@@ -99,38 +92,21 @@ bool new_files_ready(const std::wstring& folder, const Journal& journal) {
 bool swap_under_way(const std::wstring& folder, const Journal& journal) {
     for (const auto& e : journal.entries) {
         const Names n(folder, e.name);
-        if (win::file_exists(n.side) || !win::file_exists(n.staged)) return true;
+        if (win::file_exists(n.side) || (!e.dropped && !win::file_exists(n.staged))) return true;
     }
     return false;
 }
 
-// Renames and removals that wait while another program holds their file and tell the events
-// what they did. named: the file's own name (not the temporary or side name).
-struct Steps {
-    SwapEvents* events;
-    bool move(const std::wstring& from, const std::wstring& to, bool replace,
-              const std::wstring& named) const {
-        if (move_file(from, to, replace, named, events) != ERROR_SUCCESS) return false;
-        if (events) events->moved(from, to);
-        return true;
-    }
-    // A leftover still held when its wait ran out is told as left behind. need: Needed for a
-    // program file that a roll-back removes.
-    bool remove(const std::wstring& path, win::HoldNeed need = win::HoldNeed::Leftover) const {
-        const DWORD code = win::retry_while_held(
-            [&] { return win::result_of(win::delete_file(path)); }, path, events, need);
-        if (code == ERROR_SUCCESS) {
-            if (events) events->removed(path);
-            return true;
-        }
-        if (events && win::is_hold(code, path)) events->left(path);
-        return false;
-    }
-};
-
-bool roll_forward(const std::wstring& folder, const Journal& journal, const Steps& steps) {
+bool roll_forward(const std::wstring& folder, const Journal& journal, const SwapSteps& steps) {
     for (const auto& e : journal.entries) {
         const Names n(folder, e.name);
+        if (e.dropped) {
+            // Nothing takes its place: the old file only goes aside.
+            if (win::file_exists(n.target) && !exists(n.side) &&
+                !steps.move(n.target, n.side, false, n.target))
+                return false;
+            continue;
+        }
         if (!win::file_exists(n.staged)) continue;  // already in place
         if (win::file_exists(n.target) && !exists(n.side) &&
             !steps.move(n.target, n.side, false, n.target))
@@ -140,9 +116,20 @@ bool roll_forward(const std::wstring& folder, const Journal& journal, const Step
     return true;
 }
 
-// The replacement is complete: the journal goes first, then the old files kept aside. A side
-// copy that cannot go now (a program started from it meanwhile) is removed by a later start.
-void finish(const std::wstring& folder, const Journal& journal, const Steps& steps) {
+// The replacement is complete: the old files are kept as the previous version when the journal
+// asks for it (with the journal still there, so that a kill meanwhile is finished by the next
+// start), then the journal goes, then what is left of the old files kept aside. A side copy that
+// cannot go now (a program started from it meanwhile) is removed by a later start.
+void finish(const std::wstring& folder, const Journal& journal, const SwapSteps& steps) {
+    if (journal.keep) {
+        const auto failure = keep_side_copies(folder, journal, steps);
+        if (steps.events) {
+            if (failure)
+                steps.events->not_kept(folder, *failure);
+            else
+                steps.events->kept(folder);
+        }
+    }
     steps.remove(folder + kJournalName);
     for (const auto& e : journal.entries)
         if (win::file_exists(Names(folder, e.name).side)) steps.remove(Names(folder, e.name).side);
@@ -151,13 +138,13 @@ void finish(const std::wstring& folder, const Journal& journal, const Steps& ste
 // Puts every old file back from what is on disk. swap_started: files may have been swapped, so a
 // new file that had no old one is removed too. False when a file could not be handled now.
 bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_started,
-               const Steps& steps) {
+               const SwapSteps& steps) {
     bool whole = true;
     for (auto e = journal.entries.rbegin(); e != journal.entries.rend(); ++e) {
         const Names n(folder, e->name);
         if (win::file_exists(n.side))
             whole = steps.move(n.side, n.target, true, n.target) && whole;
-        else if (swap_started && !e->had_old && !win::file_exists(n.staged) &&
+        else if (swap_started && !e->had_old && !e->dropped && !win::file_exists(n.staged) &&
                  win::file_exists(n.target))
             whole = steps.remove(n.target, win::HoldNeed::Needed) && whole;
     }
@@ -172,7 +159,7 @@ bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_sta
 
 // The journal is marked first, so that a start after a kill goes on undoing; it goes once every
 // old file is back, and stays for the next start otherwise.
-bool undo(const std::wstring& folder, Journal journal, bool swap_started, const Steps& steps) {
+bool undo(const std::wstring& folder, Journal journal, bool swap_started, const SwapSteps& steps) {
     if (swap_started) {
         journal.state = Journal::State::RollBack;
         try {
@@ -189,7 +176,8 @@ bool undo(const std::wstring& folder, Journal journal, bool swap_started, const 
 // Without a journal no replacement was under way: staged files are leftovers, and a side copy is
 // either superseded by its file or the only copy left.
 void clear_leftovers(const std::wstring& folder, std::span<const std::wstring> names,
-                     const Steps& steps) {
+                     const SwapSteps& steps) {
+    clear_half_kept(folder, names, steps);
     for (const auto& name : names) {
         const Names n(folder, name);
         if (win::file_exists(n.staged)) steps.remove(n.staged);
@@ -203,11 +191,12 @@ void clear_leftovers(const std::wstring& folder, std::span<const std::wstring> n
 
 }  // namespace
 
-void replace_files(const std::wstring& folder, std::span<const NewFile> files, SwapEvents* events) {
+void replace_files(const std::wstring& folder, std::span<const NewFile> files, SwapEvents* events,
+                   bool keep) {
     std::vector<std::wstring> names;
     for (const auto& f : files) names.push_back(f.name);
     recover_folder(folder, names, events);
-    const Steps steps{events};
+    const SwapSteps steps{events};
 
     // Nothing is touched unless every old file can go and every name the swap needs is free.
     Journal journal;
@@ -216,7 +205,10 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
         check_replaceable(n.target, events);
         refuse_taken(n.staged);
         refuse_taken(n.side);
-        journal.entries.push_back({f.name, win::file_exists(n.target), f.bytes.size(), {}});
+        journal.entries.push_back(
+            {f.name, win::file_exists(n.target), f.dropped ? 0 : f.size(), {}, f.dropped});
+        // Only what was there before is worth keeping.
+        journal.keep = journal.keep || (keep && journal.entries.back().had_old);
     }
     refuse_taken(folder + kJournalName);
 
@@ -224,8 +216,9 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
     try {
         std::vector<Staging> staging;
         for (const auto& f : files) {
+            if (f.dropped) continue;
             const Names n(folder, f.name);
-            staging.push_back({n.target, n.staged, f.bytes, f.sha256});
+            staging.push_back({n.target, n.staged, f.bytes, f.sha256, f.source, f.source_size});
         }
         const auto digests = stage_files(
             staging,
@@ -233,7 +226,8 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
                 if (events) events->staged(staged);
             },
             events);
-        for (std::size_t i = 0; i < files.size(); ++i) journal.entries[i].sha256 = digests[i];
+        for (std::size_t i = 0, d = 0; i < files.size(); ++i)
+            if (!files[i].dropped) journal.entries[i].sha256 = digests[d++];
         write_journal(folder, journal, events);
         swap_started = true;
         if (events) events->swapping(folder);
@@ -247,7 +241,7 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
                 if (events) events->moved(from, to);
             };
             if (e.had_old) move_or_raise(n.target, n.side, false);
-            move_or_raise(n.staged, n.target, true);
+            if (!e.dropped) move_or_raise(n.staged, n.target, true);
         }
     } catch (...) {
         undo(folder, journal, swap_started, steps);
@@ -255,12 +249,13 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
     }
     finish(folder, journal, steps);
     if (events)
-        for (const auto& e : journal.entries) events->replaced(folder + e.name, e.size, e.sha256);
+        for (const auto& e : journal.entries)
+            if (!e.dropped) events->replaced(folder + e.name, e.size, e.sha256);
 }
 
 Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names,
                         SwapEvents* events) {
-    const Steps steps{events};
+    const SwapSteps steps{events};
     const std::wstring journal_path = folder + kJournalName;
     // A journal that never got its name.
     if (win::file_exists(journal_path + kStagedSuffix)) steps.remove(journal_path + kStagedSuffix);

@@ -20,6 +20,14 @@ struct NewFile {
     std::wstring name;  // file name in the folder
     std::span<const std::byte> bytes;
     std::optional<Sha256Digest> sha256 = std::nullopt;  // of bytes, when known
+    // The new file lies on disk instead (a kept previous version brought back): copied from
+    // source, of source_size bytes, checked against sha256 (which must then be given).
+    std::wstring source = {};
+    std::uint64_t source_size = 0;
+    // The new version has no such file: the old one goes, and nothing takes its place.
+    bool dropped = false;
+
+    std::uint64_t size() const { return source.empty() ? bytes.size() : source_size; }
 };
 
 // What a replacement tells its caller on the way (the update's log and window; tests step in
@@ -39,6 +47,10 @@ class SwapEvents : public win::HoldEvents {
     // A journal that may not be acted on (it names a file that is not one of the replacement's,
     // or one twice): the folder is treated as having none.
     virtual void refused(const std::wstring& /*journal*/, const std::wstring& /*reason*/) {}
+    // The old files are kept as the previous version in folder's elozo (update/kept_version.h),
+    // or could not be kept, for reason (elozo then holds no part of them).
+    virtual void kept(const std::wstring& /*folder*/) {}
+    virtual void not_kept(const std::wstring& /*folder*/, const std::wstring& /*reason*/) {}
     // After the replacement: a new file in place, with its size and the SHA-256 read back.
     virtual void replaced(const std::wstring& /*path*/, std::uint64_t /*size*/,
                           const Sha256Digest& /*sha256*/) {}
@@ -52,8 +64,11 @@ class SwapEvents : public win::HoldEvents {
 // the end of the run or at the next start removes it). Raises the create error of the file (or the
 // temporary, side or journal name) that failed, after every old file was put back and every
 // temporary and side file removed; a FileHeldError when the failure was a hold that did not end.
+// keep: once every new file is in place, the old ones become the previous version kept in elozo
+// (update/kept_version.h) instead of being removed; a failure to keep them is told to events and
+// leaves the replacement complete.
 void replace_files(const std::wstring& folder, std::span<const NewFile> files,
-                   SwapEvents* events = nullptr);
+                   SwapEvents* events = nullptr, bool keep = false);
 
 enum class Recovery {
     Nothing,     // no interrupted replacement (leftover temporary files are removed)

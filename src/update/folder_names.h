@@ -1,7 +1,8 @@
 // Every name the update gives a file in a program folder besides the program files themselves:
 // a new file staged beside its target, an old file kept aside until the swap is done, the
-// journal of a swap under way, and the lock of a run updating the folder. Recovery, the
-// check of an installation and the clean-up of leftovers know the folder's files by these.
+// journal of a swap under way, the lock of a run updating the folder, and the folder of the
+// previous version kept. Recovery, the check of an installation and the clean-up of leftovers
+// know the folder's files by these.
 #pragma once
 
 namespace ledg::update {
@@ -16,5 +17,10 @@ inline constexpr wchar_t kJournalName[] = L"javit.~upd";
 
 // The lock file of the run that updates the folder now (update/folder_lock.h).
 inline constexpr wchar_t kLockName[] = L"javit.~lck";
+
+// The previous version of the program files, kept by the last update that replaced them (or by
+// the last /restore), in this subfolder, with its record (update/kept_version.h).
+inline constexpr wchar_t kKeptFolder[] = L"elozo";
+inline constexpr wchar_t kKeptRecordName[] = L"elozo.txt";
 
 }  // namespace ledg::update

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "update/file_error.h"
 
@@ -35,15 +36,19 @@ void compare(const Staging& f, std::chrono::milliseconds hold_budget) {
         },
         hold_budget);
     if (code != ERROR_SUCCESS) throw_create_error(f.target, code);
-    if (!same || at != f.bytes.size() || (f.sha256 && hash.finish() != *f.sha256))
+    if (!same || at != f.size() || (f.sha256 && hash.finish() != *f.sha256))
         throw_create_error(f.target, ERROR_FILE_CORRUPT);
 }
 
-Sha256Digest digest_of(const Staging& f) { return f.sha256 ? *f.sha256 : sha256(f.bytes); }
+Sha256Digest digest_of(const Staging& f) {
+    if (f.sha256) return *f.sha256;
+    if (!f.source.empty()) throw std::logic_error("a file copied from disk needs its SHA-256");
+    return sha256(f.bytes);
+}
 
-std::size_t total_size(std::span<const Staging> files) {
-    std::size_t total = 0;
-    for (const auto& f : files) total += f.bytes.size();
+std::uint64_t total_size(std::span<const Staging> files) {
+    std::uint64_t total = 0;
+    for (const auto& f : files) total += f.size();
     return total;
 }
 

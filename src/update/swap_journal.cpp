@@ -9,6 +9,8 @@ namespace ledg::update {
 namespace {
 
 constexpr std::string_view kFirstLine = "javit swap 1";
+constexpr std::string_view kKeepLine = "keep elozo";
+constexpr std::string_view kRecordFirstLine = "javit elozo 1";
 constexpr std::string_view kLastLine = "end";
 
 std::string ascii(const std::wstring& name) {
@@ -30,8 +32,10 @@ std::string_view take(std::string_view& text, char separator) {
 }
 
 std::optional<JournalEntry> parse_entry(std::string_view line) {
-    if (take(line, ' ') != "file") return std::nullopt;
+    const std::string_view kind = take(line, ' ');
+    if (kind != "file" && kind != "drop") return std::nullopt;
     JournalEntry e;
+    e.dropped = kind == "drop";
     const std::string_view old = take(line, ' ');
     if (old != "0" && old != "1") return std::nullopt;
     e.had_old = old == "1";
@@ -48,17 +52,38 @@ std::optional<JournalEntry> parse_entry(std::string_view line) {
     return e;
 }
 
+std::string format_entries(const std::vector<JournalEntry>& entries) {
+    std::string text;
+    for (const auto& e : entries)
+        text += (e.dropped ? "drop " : "file ") + std::string(e.had_old ? "1 " : "0 ") +
+                std::to_string(e.size) + " " + to_hex(e.sha256) + " " + ascii(e.name) + "\n";
+    text += kLastLine;
+    text += "\n";
+    return text;
+}
+
+// The entry lines up to the last line, which must end the text.
+std::optional<std::vector<JournalEntry>> parse_entries(std::string_view text) {
+    std::vector<JournalEntry> entries;
+    for (;;) {
+        if (text.empty()) return std::nullopt;  // cut short: no last line
+        const std::string_view line = take(text, '\n');
+        if (line == kLastLine) break;
+        auto entry = parse_entry(line);
+        if (!entry) return std::nullopt;
+        entries.push_back(std::move(*entry));
+    }
+    if (!text.empty()) return std::nullopt;
+    return entries;
+}
+
 }  // namespace
 
 std::string format_journal(const Journal& journal) {
     std::string text(kFirstLine);
     text += journal.state == Journal::State::Commit ? "\nstate commit\n" : "\nstate rollback\n";
-    for (const auto& e : journal.entries)
-        text += "file " + std::string(e.had_old ? "1 " : "0 ") + std::to_string(e.size) + " " +
-                to_hex(e.sha256) + " " + ascii(e.name) + "\n";
-    text += kLastLine;
-    text += "\n";
-    return text;
+    if (journal.keep) text.append(kKeepLine).append("\n");
+    return text + format_entries(journal.entries);
 }
 
 std::optional<Journal> parse_journal(std::string_view text) {
@@ -71,16 +96,29 @@ std::optional<Journal> parse_journal(std::string_view text) {
         journal.state = Journal::State::RollBack;
     else
         return std::nullopt;
-    for (;;) {
-        if (text.empty()) return std::nullopt;  // cut short: no last line
-        const std::string_view line = take(text, '\n');
-        if (line == kLastLine) break;
-        auto entry = parse_entry(line);
-        if (!entry) return std::nullopt;
-        journal.entries.push_back(std::move(*entry));
+    // Journals of the versions before the previous version was kept have no such line.
+    if (text.starts_with(std::string(kKeepLine) + "\n")) {
+        journal.keep = true;
+        take(text, '\n');
     }
-    if (!text.empty()) return std::nullopt;
+    auto entries = parse_entries(text);
+    if (!entries) return std::nullopt;
+    journal.entries = std::move(*entries);
     return journal;
+}
+
+std::string format_kept_record(const std::vector<JournalEntry>& files) {
+    return std::string(kRecordFirstLine) + "\n" + format_entries(files);
+}
+
+std::optional<std::vector<JournalEntry>> parse_kept_record(std::string_view text) {
+    if (take(text, '\n') != kRecordFirstLine) return std::nullopt;
+    auto entries = parse_entries(text);
+    // A kept version brings files back; it removes none by its own lines.
+    if (entries)
+        for (const auto& e : *entries)
+            if (e.dropped) return std::nullopt;
+    return entries;
 }
 
 std::optional<std::wstring> journal_fault(const Journal& journal,

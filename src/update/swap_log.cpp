@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win/win32_error.h"
+#include "update/kept_version.h"
 
 namespace ledg::update {
 
@@ -44,6 +45,15 @@ void SwapLog::refused(const std::wstring& journal, const std::wstring& reason) {
 
 void SwapLog::replaced(const std::wstring& path, std::uint64_t size, const Sha256Digest& sha256) {
     write(written_event(path, {size, sha256}));
+}
+
+void SwapLog::kept(const std::wstring& folder) {
+    write(L"az előző változat megőrizve: " + kept_folder(folder));
+}
+
+void SwapLog::not_kept(const std::wstring& folder, const std::wstring& reason) {
+    write(L"figyelmeztetés: az előző változat nem maradt meg (" + reason + L"): " +
+          kept_folder(folder));
 }
 
 std::chrono::milliseconds SwapLog::budget_for(const std::wstring& path, win::HoldNeed need) const {

@@ -34,6 +34,8 @@ class SwapLog : public SwapEvents {
     void refused(const std::wstring& journal, const std::wstring& reason) override;
     void replaced(const std::wstring& path, std::uint64_t size,
                   const Sha256Digest& sha256) override;
+    void kept(const std::wstring& folder) override;
+    void not_kept(const std::wstring& folder, const std::wstring& reason) override;
 
     std::chrono::milliseconds hold_budget() const override { return budget_; }
     // What is left of the file's budget; for a leftover, no more than what is left of the

@@ -43,7 +43,8 @@ TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
     {
         SCOPED_TRACE("no registry key: Administrator with the default password");
         // The server knows the default login; its password is the decoded built-in default.
-        const std::wstring password = credential_codec("ki", "kavu", "CVikvZ");
+        const std::wstring password =
+            credential_codec(install::CodecDirection::Decode, "kavu", "CVikvZ");
         session().run(L"postgres", L"DROP ROLE IF EXISTS \"Administrator\"");
         session().run(L"postgres", L"CREATE ROLE \"Administrator\" LOGIN SUPERUSER PASSWORD " +
                                        maintenance::sql_quote(password));
@@ -59,8 +60,10 @@ TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
         SCOPED_TRACE("registry login, decoded");
         auto key = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
         ASSERT_TRUE(key);
-        key->write_string(L"Username", credential_codec("be", "brixot", to_ansi(pg_env().user)));
-        key->write_string(L"Password", credential_codec("be", "kavu", to_ansi(pg_env().password)));
+        key->write_string(L"Username", credential_codec(install::CodecDirection::Encode, "brixot",
+                                                        to_ansi(pg_env().user)));
+        key->write_string(L"Password", credential_codec(install::CodecDirection::Encode, "kavu",
+                                                        to_ansi(pg_env().password)));
         install::TData_Fo data;
         install::open_session(data);
         EXPECT_EQ(maintenance::query_value(L"Ledgora", database(), L"SELECT current_user"),
@@ -72,7 +75,7 @@ TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
     }
 }
 
-TEST_F(DataModuleTest, UnreachableServerFailsInTheProbe) {
+TEST_F(DataModuleTest, UnreachableServerFailsWithTheConnectionError) {
     install::settings().server_port = 1;
     install::TData_Fo data;
     try {

@@ -51,8 +51,9 @@ class RegistryLogin {
 
     // The test server's own login, encoded as the installation stores it.
     static RegistryLogin server() {
-        return {credential_codec("be", "brixot", to_ansi(pg_env().user)),
-                credential_codec("be", "kavu", to_ansi(pg_env().password))};
+        return {
+            credential_codec(install::CodecDirection::Encode, "brixot", to_ansi(pg_env().user)),
+            credential_codec(install::CodecDirection::Encode, "kavu", to_ansi(pg_env().password))};
     }
 };
 
@@ -60,7 +61,7 @@ class RegistryLogin {
 int visible_windows() {
     int count = 0;
     ::EnumWindows(
-        [](HWND hwnd, LPARAM param) -> BOOL {
+        [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
             DWORD pid = 0;
             ::GetWindowThreadProcessId(hwnd, &pid);
             if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd))
@@ -82,7 +83,7 @@ TEST_F(OpenSessionLinkTest, ResetOfTheUnicodeClientIsRetriedWithAnsi) {
     install::settings().server_port = relay.port();
 
     {
-        SCOPED_TRACE("a reset connect fails with the Windows Sockets code in its message");
+        SCOPED_TRACE("a reset connect fails as a reset link");
         auto unicode = make_session(L"ResetOnce");
         unicode->SetRemotePort(relay.port());
         relay.reset_next();
@@ -90,7 +91,7 @@ TEST_F(OpenSessionLinkTest, ResetOfTheUnicodeClientIsRetriedWithAnsi) {
             unicode->Open();
             ADD_FAILURE() << "the relay let the connection through";
         } catch (const edb::EEDBError& e) {
-            EXPECT_NE(e.text().find(L"10054"), std::wstring::npos) << win::to_utf8(e.text());
+            EXPECT_TRUE(edb::is_connection_reset(e.records())) << win::to_utf8(e.text());
             EXPECT_EQ(e.ErrorCode(), edb::kErrorConnection);
         }
         ASSERT_EQ(relay.resets(), 1);
@@ -146,13 +147,15 @@ TEST_F(OpenSessionLinkTest, ServerThatNeverAnswersEndsInAnError) {
     EXPECT_TRUE(ended) << "open_session still waits for a server that never answers";
     EXPECT_THROW(opened.get(), edb::EEDBError);
     EXPECT_FALSE(data.EDBSession1.Connected());
-    EXPECT_GE(relay.accepted(), 2);  // the connect step and the probe's own connect
+    // One login time-out: the probe does not connect again.
+    EXPECT_EQ(relay.accepted(), 1);
 }
 
 TEST_F(OpenSessionLinkTest, RefusedLoginFailsWithoutAPromptOrThePassword) {
     const std::string wrong = "Hibas-Jelszo-77";
-    RegistryLogin login(credential_codec("be", "brixot", to_ansi(pg_env().user)),
-                        credential_codec("be", "kavu", wrong));
+    RegistryLogin login(
+        credential_codec(install::CodecDirection::Encode, "brixot", to_ansi(pg_env().user)),
+        credential_codec(install::CodecDirection::Encode, "kavu", wrong));
     install::TData_Fo data;
     try {
         install::open_session(data);
@@ -175,8 +178,9 @@ TEST_F(OpenSessionLinkTest, RefusedLoginIsShownNowhere) {
     sql(L"DROP ROLE IF EXISTS \"ShopAdm7\"");
     sql(L"CREATE ROLE \"ShopAdm7\" LOGIN PASSWORD 'a-jo-jelszo-ez'");
     win::ScopeExit drop([] { sql(L"DROP ROLE IF EXISTS \"ShopAdm7\""); });
-    RegistryLogin login(credential_codec("be", "brixot", to_ansi(user)),
-                        credential_codec("be", "kavu", to_ansi(password)));
+    RegistryLogin login(
+        credential_codec(install::CodecDirection::Encode, "brixot", to_ansi(user)),
+        credential_codec(install::CodecDirection::Encode, "kavu", to_ansi(password)));
     install::TData_Fo data;
     std::exception_ptr error;
     try {
@@ -239,20 +243,25 @@ TEST_F(OpenSessionLinkTest, GarbageInTheRegistryLoginFailsCleanly) {
         const char* what;
         std::wstring user, password;
     };
-    const std::wstring user = credential_codec("be", "brixot", to_ansi(pg_env().user));
+    const std::wstring user =
+        credential_codec(install::CodecDirection::Encode, "brixot", to_ansi(pg_env().user));
     const Case cases[] = {
         {"odd bytes as password", user, L"\x01\x02\x7f\x80\xff\u0151\u20ac zz\x1b\x1f"},
         {"odd bytes as user", L"\x01\x7f\xff\u0171\u2603 \t", L""},
         {"password outside the code page", user, L"\U0001F600\u4e2d\u0416abcdefgh"},
         {"password that decodes to more options", user,
-         credential_codec("be", "kavu", "x;DATABASE=postgres;UID=postgres")},
-        {"password with braces", user, credential_codec("be", "kavu", "{pw}};PORT=1")},
+         credential_codec(install::CodecDirection::Encode, "kavu",
+                          "x;DATABASE=postgres;UID=postgres")},
+        {"password with braces", user,
+         credential_codec(install::CodecDirection::Encode, "kavu", "{pw}};PORT=1")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RegistryLogin login(c.user, c.password);
         const std::wstring password =
-            c.password.empty() ? L"" : credential_codec("ki", "kavu", to_ansi(c.password));
+            c.password.empty()
+                ? L""
+                : credential_codec(install::CodecDirection::Decode, "kavu", to_ansi(c.password));
         install::TData_Fo data;
         try {
             install::open_session(data);

@@ -29,10 +29,10 @@ TEST_F(RunnerTest, OpensOnlyStatementsWithSelectInTheirFirst15Characters) {
     };
     for (const auto& c : cases) {
         QuerySlot slot;
-        EXPECT_TRUE(run_sql(slot, kSession, database(), c.statement, true, c.execute_only));
+        run_sql(slot, kSession, database(), c.statement, true, c.execute_only);
         ASSERT_TRUE(slot);
         EXPECT_EQ(slot->Active(), c.opened) << win::to_utf8(c.statement);
-        EXPECT_TRUE(free_query(slot));
+        free_query(slot);
         EXPECT_FALSE(slot);
     }
 }

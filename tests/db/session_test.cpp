@@ -108,7 +108,7 @@ TEST_F(SessionTest, ConnectionErrorsAndRefusedLogin) {
     EXPECT_NE(code_of([&] { bad->Open(); }), 0);
 }
 
-TEST_F(SessionTest, ResetLinkCarriesWindowsSocketsCode) {
+TEST_F(SessionTest, ResetLinkIsToldAsAReset) {
     auto victim = make_session(L"Victim");
     const std::wstring pid = [&] {
         auto r = victim->run(database(), L"SELECT pg_backend_pid()");
@@ -119,7 +119,8 @@ TEST_F(SessionTest, ResetLinkCarriesWindowsSocketsCode) {
         victim->run(database(), L"SELECT 1");
         ADD_FAILURE() << "statement on a dropped link succeeded";
     } catch (const edb::EEDBError& e) {
-        EXPECT_NE(e.text().find(L"10054"), std::wstring::npos) << win::to_utf8(e.text());
+        EXPECT_TRUE(edb::is_connection_reset(e.records())) << win::to_utf8(e.text());
+        EXPECT_EQ(e.ErrorCode(), edb::kErrorConnection);
     }
     // The broken link is dropped: the next request connects anew.
     EXPECT_EQ(*victim->run(database(), L"SELECT 1").rows[0][0], L"1");

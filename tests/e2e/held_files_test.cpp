@@ -33,9 +33,11 @@ class HeldFiles : public SilentUpdate {
         write_file(temp / L"LOG\\TCSOP.ZIP", "last year's groups");
     }
 
-    // The program folder holds the five files of one version and nothing else.
+    // The program folder holds the five files of one version and nothing else (after an
+    // update, the previous version kept in elozo).
     void expect_program(bool updated) {
         std::vector<std::wstring> want = {L"sys.ini", L"temp"};
+        if (updated) want.push_back(L"elozo");
         for (const auto& f : update::kProgramFiles) want.push_back(f.target);
         std::sort(want.begin(), want.end());
         EXPECT_EQ(folder_entries(temp / L"LEDGPRG\\2026"), want);

@@ -40,7 +40,10 @@ class InterruptedUpdate : public SilentUpdate {
         std::vector<std::wstring> want = {L"sys.ini", L"temp"};
         for (const auto& f : update::kProgramFiles) want.push_back(f.target);
         std::sort(want.begin(), want.end());
-        const auto entries = folder_entries(temp / L"LEDGPRG\\2026");
+        // The previous version kept by an update that went through (its own tests are
+        // tests/update/kept_version_test.cpp and tests/e2e/restore_test.cpp).
+        auto entries = folder_entries(temp / L"LEDGPRG\\2026");
+        std::erase(entries, L"elozo");
         if (entries != want) {
             std::string all = "other files:";
             for (const auto& e : entries) all.append(" ").append(win::to_utf8(e));
@@ -67,17 +70,7 @@ TEST_F(InterruptedUpdate, KillAtAnyMomentThenAnyStartLeavesOneVersion) {
                                 L"ledgprg.exe.~old"};
     for (const wchar_t* moment : moments) {
         SCOPED_TRACE(win::to_utf8(moment));
-        const auto process = launch(L"/silent");
-        ASSERT_TRUE(process);
-        const std::wstring sign = prg + moment;
-        bool caught = false;
-        while (::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
-            if (::GetFileAttributesW(sign.c_str()) != INVALID_FILE_ATTRIBUTES) {
-                caught = ::TerminateProcess(process.get(), 9) != 0;
-                break;
-            }
-        }
-        ::WaitForSingleObject(process.get(), 30000);
+        const bool caught = kill_when_present(L"/silent", prg + moment);
         std::printf("killed at %s: %s; the folder then: %s\n", win::to_utf8(moment).c_str(),
                     caught ? "yes" : "missed (the run ended first)", version().c_str());
 

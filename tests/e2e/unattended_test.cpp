@@ -142,8 +142,10 @@ TEST_F(Unattended, UnreachableServerEndsWithTwoAndNoWindowWaits) {
 // any letter case.
 TEST_F(Unattended, RefusedLoginEndsWithTwoAndTheLogNamesNoLogin) {
     auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
-    db->write_string(L"Username", install::credential_codec("be", "brixot", "ShopAdm7"));
-    db->write_string(L"Password", install::credential_codec("be", "kavu", "Hibas-Jelszo-77"));
+    db->write_string(L"Username", install::credential_codec(install::CodecDirection::Encode,
+                                                            "brixot", "ShopAdm7"));
+    db->write_string(L"Password", install::credential_codec(install::CodecDirection::Encode, "kavu",
+                                                            "Hibas-Jelszo-77"));
     const RunResult r = run(L"/verysilent");
     EXPECT_EQ(r.exit_code, 2u);
     const auto lines = log_of(r);
@@ -319,7 +321,7 @@ TEST_F(Unattended, SecondCopyOnAFolderBeingUpdatedTouchesNothing) {
 }
 
 // Two copies started together: each ends by itself, one of them updates, the folder ends with
-// the new program and nothing else.
+// the new program and nothing else but the old one kept.
 TEST_F(Unattended, TwoCopiesStartedTogether) {
     auto first = launch(L"/verysilent");
     auto second = launch(L"/verysilent");
@@ -330,7 +332,7 @@ TEST_F(Unattended, TwoCopiesStartedTogether) {
     ::GetExitCodeProcess(first.get(), &a);
     ::GetExitCodeProcess(second.get(), &b);
     EXPECT_TRUE((a == 0 && b <= 1) || (b == 0 && a <= 1)) << a << " " << b;
-    std::vector<std::wstring> want = {L"sys.ini", L"temp"};
+    std::vector<std::wstring> want = {L"elozo", L"sys.ini", L"temp"};
     for (const auto& f : update::kProgramFiles) want.push_back(f.target);
     std::sort(want.begin(), want.end());
     EXPECT_EQ(folder_entries(temp / L"LEDGPRG\\2026"), want);

@@ -11,6 +11,7 @@
 #include "install/U_Data.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
+#include "support/watchdog.h"
 #include "platform/win/registry.h"
 #include "support/dialog_closer.h"
 
@@ -36,10 +37,12 @@ void SilentUpdate::SetUp() {
     key->write_string(L"Utvonal", temp / L"LEDGPRG\\;");
     // The database login of the installation, stored encoded as the program reads it.
     auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
-    db->write_string(L"Username", install::credential_codec(
-                                      "be", "brixot", install::to_ansi(env(L"LEDG_PG_USER"))));
-    db->write_string(L"Password", install::credential_codec(
-                                      "be", "kavu", install::to_ansi(env(L"LEDG_PG_PASSWORD"))));
+    db->write_string(L"Username",
+                     install::credential_codec(install::CodecDirection::Encode, "brixot",
+                                               install::to_ansi(env(L"LEDG_PG_USER"))));
+    db->write_string(L"Password",
+                     install::credential_codec(install::CodecDirection::Encode, "kavu",
+                                               install::to_ansi(env(L"LEDG_PG_PASSWORD"))));
 }
 
 void SilentUpdate::TearDown() {
@@ -65,22 +68,37 @@ win::UniqueKernelHandle SilentUpdate::launch(const std::wstring& args) {
     return win::UniqueKernelHandle(pi.hProcess);
 }
 
+bool SilentUpdate::kill_when_present(const std::wstring& args, const std::wstring& path) {
+    const auto process = launch(args);
+    if (!process) return false;
+    bool caught = false;
+    while (::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
+        if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            caught = ::TerminateProcess(process.get(), 9) != 0;
+            break;
+        }
+    }
+    ::WaitForSingleObject(process.get(), 30000);
+    return caught;
+}
+
 namespace {
 
 constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
 
+// A window procedure's calling convention (stdcall on 32-bit): a plain function, not a lambda.
+BOOL CALLBACK collect_visible_of(HWND w, LPARAM lp) {
+    auto& [of, windows] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    if (pid == of && ::IsWindowVisible(w)) windows.push_back(w);
+    return TRUE;
+}
+
 // The visible top-level windows of a process.
 std::vector<HWND> windows_of(DWORD pid) {
     std::pair<DWORD, std::vector<HWND>> found{pid, {}};
-    ::EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto& [of, windows] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lp);
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(w, &pid);
-            if (pid == of && ::IsWindowVisible(w)) windows.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumWindows(collect_visible_of, reinterpret_cast<LPARAM>(&found));
     return found.second;
 }
 
@@ -116,7 +134,8 @@ RunResult SilentUpdate::run(const std::wstring& args, std::size_t close_after_me
     r.process_id = ::GetProcessId(process.get());
     {
         DialogCloser closer(r.process_id);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(120) * kSlowdown;
         while (::WaitForSingleObject(process.get(), 100) == WAIT_TIMEOUT) {
             if (HWND report = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba")) {
                 // The operator reads the error report and closes the program from it.

@@ -34,6 +34,9 @@ class SilentUpdate : public ::testing::Test {
 
     // Starts the updater with args in the test folder; the process handle.
     win::UniqueKernelHandle launch(const std::wstring& args);
+    // Starts the updater with args and kills it as soon as path appears (a moment of its file
+    // work); true when it was killed, false when the run ended first. Returns once it ended.
+    bool kill_when_present(const std::wstring& args, const std::wstring& path);
     // Runs the updater; after messages answered, closes its main window when it is still open.
     RunResult run(const std::wstring& args, std::size_t close_after_messages = 0,
                   std::chrono::milliseconds close_after = std::chrono::milliseconds(0));

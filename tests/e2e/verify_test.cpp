@@ -160,6 +160,8 @@ TEST_F(Verify, ParameterListNamesTheSwitchAndTheOption) {
     EXPECT_EQ(r.exit_code, 0u);
     EXPECT_TRUE(shown(r, L"/verify")) << r.messages.size();
     EXPECT_TRUE(shown(r, L"/log=")) << r.messages.size();
+    EXPECT_TRUE(shown(r, L"/restore  : az előző programváltozat visszaállítása"))
+        << r.messages.size();
 }
 
 TEST_F(Verify, NoInstallationEndsWithOne) {

@@ -128,12 +128,13 @@ std::size_t thread_window_count() {
     std::size_t n = 0;
     ::EnumThreadWindows(
         ::GetCurrentThreadId(),
-        [](HWND w, LPARAM lp) -> BOOL {
+        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
             auto& count = *reinterpret_cast<std::size_t*>(lp);
             ++count;
             ::EnumChildWindows(
                 w,
-                [](HWND, LPARAM l) -> BOOL { return ++*reinterpret_cast<std::size_t*>(l), TRUE; },
+                [](HWND, LPARAM l)
+                    CALLBACK -> BOOL { return ++*reinterpret_cast<std::size_t*>(l), TRUE; },
                 lp);
             return TRUE;
         },

@@ -99,16 +99,18 @@ BOOL CALLBACK collect_window(HWND w, LPARAM lp) {
     return TRUE;
 }
 
-std::vector<HWND> thread_windows() {
-    std::vector<HWND> windows;
-    ::EnumThreadWindows(::GetCurrentThreadId(), collect_window, reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
-
 std::wstring window_text(HWND w) {
     wchar_t buf[512] = {};
     ::GetWindowTextW(w, buf, 511);
     return buf;
+}
+
+}  // namespace
+
+std::vector<HWND> thread_windows() {
+    std::vector<HWND> windows;
+    ::EnumThreadWindows(::GetCurrentThreadId(), collect_window, reinterpret_cast<LPARAM>(&windows));
+    return windows;
 }
 
 std::wstring class_name(HWND w) {
@@ -116,8 +118,6 @@ std::wstring class_name(HWND w) {
     ::GetClassNameW(w, buf, 63);
     return buf;
 }
-
-}  // namespace
 
 ui::TAbl_uzen* open_message() {
     for (HWND w : thread_windows())

@@ -71,6 +71,10 @@ class Driver {
     Watch watch_;
 };
 
+// The top-level windows of this thread (hidden ones too), and a window's class.
+std::vector<HWND> thread_windows();
+std::wstring class_name(HWND w);
+
 // The message window that is open now, or nullptr.
 ui::TAbl_uzen* open_message();
 // The system's message box with this caption that is open now, or nullptr; its text in *text.

@@ -10,12 +10,6 @@ namespace {
 
 class FullIndexCheckTest : public IndexCheckTest {
   protected:
-    // The test's database as a copy of another of the server's databases.
-    void copy_of(const std::wstring& source) {
-        admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
-        admin->run(L"postgres", L"CREATE DATABASE " + database + L" TEMPLATE " + source);
-    }
-
     // The B-tree indexes of the database that fail the check with the heap check.
     std::vector<std::wstring> failing_indexes() {
         std::vector<std::wstring> failing;
@@ -40,13 +34,6 @@ class FullIndexCheckTest : public IndexCheckTest {
 
     std::wstring value(const std::wstring& statement) {
         return admin->run(database, statement).rows.at(0).at(0).value_or(L"");
-    }
-
-    std::vector<std::string> events_with(const std::string& part) const {
-        std::vector<std::string> found;
-        for (const auto& e : log_events())
-            if (contains(e, part)) found.push_back(e);
-        return found;
     }
 };
 

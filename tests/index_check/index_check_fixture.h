@@ -139,6 +139,21 @@ class IndexCheckTest : public ::testing::Test {
         return events;
     }
 
+    // The events of the update log that hold the text.
+    std::vector<std::string> events_with(const std::string& part) const {
+        std::vector<std::string> found;
+        for (const auto& e : log_events())
+            if (contains(e, part)) found.push_back(e);
+        return found;
+    }
+
+    // The test's database as a copy of another of the server's databases, before anything else
+    // of the test uses it.
+    void copy_of(const std::wstring& source) {
+        admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
+        admin->run(L"postgres", L"CREATE DATABASE " + database + L" TEMPLATE " + source);
+    }
+
     // The menu entry's click, with an escaping error handed to the error report as the menu's
     // window procedure does.
     void run_check() {

@@ -122,7 +122,7 @@ TEST_F(IndexCheckTest, DamagedIndexIsVerifiedAndRepaired) {
         SCOPED_TRACE(win::to_utf8(c.database));
         errors.clear();
         install::settings().db_name = c.database;
-        const std::wstring checked = window->database_elozo(c.database, L"2015");
+        const std::wstring checked = window->database_of_year(c.database, L"2015");
         const auto mark = log_mark();
 
         run_check();
@@ -383,7 +383,8 @@ TEST_F(IndexCheckTest, DatabaseOfTheYearInTheFolder) {
                  {L"", L"2015", L"2015"},
                  {L"ledgora", L"2015", L"ledgora"}};  // nothing to replace
     for (const auto& c : cases)
-        EXPECT_EQ(window->database_elozo(c.db_name, c.year), c.expected) << win::to_utf8(c.db_name);
+        EXPECT_EQ(window->database_of_year(c.db_name, c.year), c.expected)
+            << win::to_utf8(c.db_name);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 // What a test as a whole may take: below the test runner's time-out, so that a test that hangs
 // where no step watches it still ends with words.
-constexpr std::chrono::milliseconds kTestLimit{150'000};
+constexpr std::chrono::milliseconds kTestLimit{150'000 * kSlowdown};
 
 std::string current_test() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

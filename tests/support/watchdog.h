@@ -10,6 +10,13 @@
 
 namespace ledg::test {
 
+// How many times slower the programs of this build run than the 64-bit ones (the 32-bit ones run
+// emulated, tests/win32): the limits for a whole test and for a run of the updater grow with it.
+#ifndef LEDG_SLOWDOWN
+#define LEDG_SLOWDOWN 1
+#endif
+inline constexpr int kSlowdown = LEDG_SLOWDOWN;
+
 // What a stuck step is given before the program is ended.
 inline constexpr std::chrono::milliseconds kStepLimit{30'000};
 // The exit code of a program that the watchdog ended.

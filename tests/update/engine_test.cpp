@@ -117,6 +117,26 @@ TEST_F(Engine, LocalUpdateReplacesRemovesWritesAndEmpties) {
     EXPECT_FALSE(file_exists(prg + update::kLockName));
 }
 
+// The files an update replaces are kept; a second run finds the files it carries in place,
+// replaces nothing and leaves the version before the first as the kept one.
+TEST_F(Engine, RunTwiceKeepsTheVersionBeforeTheFirst) {
+    for (const auto& f : update::kProgramFiles)
+        write_file(prg + f.target, "last year's " + std::string(f.target, f.target + 3));
+    EXPECT_EQ(run(), update::Outcome::Completed);
+    EXPECT_TRUE(progress.logged(L"az előző változat megőrizve: " + prg + L"elozo\\"));
+    const std::wstring record = prg + L"elozo\\elozo.txt";
+    const std::string kept = read_all(record);
+    progress.said.clear();
+    EXPECT_EQ(run(), update::Outcome::Completed);
+    EXPECT_TRUE(program_files_in(prg));
+    EXPECT_TRUE(progress.logged(L"nem cserélődnek"));
+    EXPECT_FALSE(progress.logged(L"írva: " + prg + L"ledgprg.exe"));
+    EXPECT_EQ(read_all(record), kept);
+    for (const auto& f : update::kProgramFiles)
+        EXPECT_EQ(read_all(prg + L"elozo\\" + f.target),
+                  "last year's " + std::string(f.target, f.target + 3));
+}
+
 TEST_F(Engine, NetworkFolderGetsTheFilesAndTheLocalTempIsEmptied) {
     const std::wstring net = folder(L"SHARE\\2026");
     s.network_dir = net;

@@ -30,6 +30,44 @@ TEST(SwapJournal, ReadsBackWhatWasWritten) {
     }
 }
 
+// The previous version kept, and a file that the new version does not have, read back; a journal
+// of the versions before them (no keep line) still reads.
+TEST(SwapJournal, KeepAndDroppedFilesReadBack) {
+    Journal j = sample();
+    j.keep = true;
+    j.entries[0].dropped = true;
+    const auto back = parse_journal(format_journal(j));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->keep);
+    EXPECT_TRUE(back->entries[0].dropped);
+    EXPECT_FALSE(back->entries[1].dropped);
+    const auto older = parse_journal(format_journal(sample()));
+    ASSERT_TRUE(older);
+    EXPECT_FALSE(older->keep);
+    // A keep line anywhere but after the state is no journal.
+    std::string text = format_journal(sample());
+    text.insert(text.find("end\n"), "keep elozo\n");
+    EXPECT_FALSE(parse_journal(text));
+}
+
+// The record of a kept version: its own heading, no file dropped by it, whole or nothing.
+TEST(KeptRecord, ReadsBackAndRefusesWhatIsNotARecord) {
+    const auto files = sample().entries;
+    const std::string text = format_kept_record(files);
+    const auto back = parse_kept_record(text);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ((*back)[0].sha256, files[0].sha256);
+    EXPECT_FALSE((*back)[1].had_old);
+    EXPECT_FALSE(parse_kept_record(format_journal(sample())));
+    EXPECT_FALSE(parse_journal(text));
+    for (std::size_t n = 0; n + 1 < text.size(); ++n)
+        EXPECT_FALSE(parse_kept_record(text.substr(0, n))) << n;
+    auto dropped = files;
+    dropped[0].dropped = true;
+    EXPECT_FALSE(parse_kept_record(format_kept_record(dropped)));
+}
+
 // Cut anywhere short of its last line, or changed in a field, it is no journal.
 TEST(SwapJournal, RefusesTextsThatAreNotWhole) {
     const std::string text = format_journal(sample());

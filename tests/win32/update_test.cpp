@@ -71,7 +71,10 @@ class Update32 : public SilentUpdate {
         std::vector<std::wstring> want = {L"sys.ini", L"temp"};
         for (const auto& f : update::kProgramFiles) want.push_back(f.target);
         std::sort(want.begin(), want.end());
-        const auto entries = folder_entries(temp / L"LEDGPRG\\2026");
+        // The previous version kept by an update that went through (its own tests are
+        // tests/update/kept_version_test.cpp and tests/e2e/restore_test.cpp).
+        auto entries = folder_entries(temp / L"LEDGPRG\\2026");
+        std::erase(entries, L"elozo");
         if (entries != want) {
             std::string all = "other files:";
             for (const auto& e : entries) all.append(" ").append(win::to_utf8(e));

@@ -67,10 +67,6 @@ std::wstring message_of(const std::vector<DiagRecord>& records, int code,
                         const std::wstring& context) {
     std::wstring text = L"Database error #" + std::to_wstring(code) + L": ";
     text += records.front().message.empty() ? L"(no message)" : records.front().message;
-    // The driver's text for a dropped link does not carry the Windows Sockets code that the
-    // rest of the program looks for.
-    if (is_connection_reset(records) && !contains(text, L"10054"))
-        text += L" (Windows Sockets error 10054: connection reset by peer)";
     text += L" [SQLSTATE " + records.front().state + L"]";
     if (!context.empty()) text += L" (" + context + L")";
     return text;
@@ -95,10 +91,9 @@ std::wstring lower_case(const std::wstring& text) {
     return lower;
 }
 
-// The server keeps the first 63 bytes (UTF-8) of a longer name, cut between characters;
+// The server keeps the first kIdentifierBytes (UTF-8) of a longer name, cut between characters;
 // empty when the name is not longer.
 std::wstring cut_as_identifier(const std::wstring& name) {
-    constexpr std::size_t kIdentifierBytes = 63;
     const std::string bytes = win::to_utf8(name);
     if (bytes.size() <= kIdentifierBytes) return {};
     std::size_t end = kIdentifierBytes;
@@ -166,6 +161,10 @@ int error_code_for_sqlstate(std::wstring_view state) {
     for (const auto& entry : kStateCodes)
         if (state.substr(0, entry.state.size()) == entry.state) return entry.code;
     return kErrorOther;
+}
+
+bool link_lost(const EEDBError& e) {
+    return e.ErrorCode() == kErrorConnection || e.ErrorCode() == kErrorTimeout;
 }
 
 bool is_connection_reset(const std::vector<DiagRecord>& records) {

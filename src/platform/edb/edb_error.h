@@ -2,6 +2,7 @@
 // error EEDBError with SQLSTATE, native code, every diagnostic record and the program's code.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ class EEDBError : public EDatabaseError {
     int code_;
 };
 
+// The server keeps the first 63 bytes of a name (identifiers, database names).
+inline constexpr std::size_t kIdentifierBytes = 63;
+
 // What stands in a text where a secret was.
 inline constexpr const wchar_t* kSecretMark = L"***";
 
@@ -76,6 +80,10 @@ std::wstring without_secrets(std::wstring text, const std::vector<std::wstring>&
 
 // The program's error code for a SQLSTATE (kErrorOther when none is listed).
 int error_code_for_sqlstate(std::wstring_view state);
+
+// True when nothing came back from the server: the link broke, or the request went unanswered
+// past its time (or was cancelled). Any other error is the server's own answer.
+bool link_lost(const EEDBError& e);
 
 // True when the error says the server dropped the connection (a reset link).
 bool is_connection_reset(const std::vector<DiagRecord>& records);

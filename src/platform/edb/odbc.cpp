@@ -124,22 +124,6 @@ ResultSet read_result(SQLHSTMT stmt, unsigned code_page, const std::wstring& con
     return result;
 }
 
-// Runs the statements of one request and reads every result set they give.
-std::vector<ResultSet> execute(SQLHDBC dbc, std::wstring text, unsigned code_page,
-                               const std::wstring& context) {
-    UniqueStmt stmt;
-    check(::SQLAllocHandle(SQL_HANDLE_STMT, dbc, stmt.put()), SQL_HANDLE_DBC, dbc, context);
-    check(::SQLExecDirectW(stmt.get(), reinterpret_cast<SQLWCHAR*>(text.data()),
-                           static_cast<SQLINTEGER>(text.size())),
-          SQL_HANDLE_STMT, stmt.get(), context);
-    std::vector<ResultSet> results;
-    do {
-        results.push_back(read_result(stmt.get(), code_page, context));
-    } while (check(::SQLMoreResults(stmt.get()), SQL_HANDLE_STMT, stmt.get(), context) !=
-             SQL_NO_DATA);
-    return results;
-}
-
 }  // namespace
 
 struct Environment::Handle {
@@ -184,8 +168,18 @@ struct Connection::Link {
     bool quit = false;          // under mutex
     std::thread thread;
 
+    // The statement of the request running now, for cancel(); shared so that a cancel still
+    // in the driver keeps it (and, through its link, the connection handle) alive.
+    std::mutex running_mutex;
+    std::shared_ptr<UniqueStmt> running;  // under running_mutex
+
     ~Link() {
         if (dbc) ::SQLDisconnect(dbc.get());
+    }
+
+    void set_running(std::shared_ptr<UniqueStmt> stmt) {
+        std::lock_guard lock(running_mutex);
+        running = std::move(stmt);
     }
 
     static void work(const std::shared_ptr<Link>& self) {
@@ -212,6 +206,26 @@ struct Connection::Link {
 };
 
 namespace {
+
+// Runs the statements of one request on the link and reads every result set they give.
+std::vector<ResultSet> execute(Connection::Link& link, std::wstring text, unsigned code_page,
+                               const std::wstring& context) {
+    SQLHDBC dbc = link.dbc.get();
+    auto stmt = std::make_shared<UniqueStmt>();
+    check(::SQLAllocHandle(SQL_HANDLE_STMT, dbc, stmt->put()), SQL_HANDLE_DBC, dbc, context);
+    link.set_running(stmt);
+    win::ScopeExit ended([&link] { link.set_running(nullptr); });
+    check(::SQLExecDirectW(stmt->get(), reinterpret_cast<SQLWCHAR*>(text.data()),
+                           static_cast<SQLINTEGER>(text.size())),
+          SQL_HANDLE_STMT, stmt->get(), context);
+    std::vector<ResultSet> results;
+    do {
+        results.push_back(read_result(stmt->get(), code_page, context));
+    } while (check(::SQLMoreResults(stmt->get()), SQL_HANDLE_STMT, stmt->get(), context) !=
+             SQL_NO_DATA);
+    return results;
+}
+
 std::atomic<unsigned long long> connections_made{0};
 }  // namespace
 
@@ -219,6 +233,7 @@ Connection::Connection(const Environment& env, const std::wstring& connection_st
                        const std::wstring& describe, unsigned login_timeout,
                        std::vector<std::wstring> secrets)
     : link_(std::make_shared<Link>()),
+      cancel_link_(link_),
       describe_(describe),
       secrets_(std::move(secrets)),
       serial_(++connections_made) {
@@ -274,10 +289,11 @@ std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadli
     Link& link = *link_;
     {
         std::lock_guard lock(link.mutex);
-        link.job = [dbc = link.dbc.get(), text = queued_ + sql, code_page = narrow_code_page_,
+        // The link's thread keeps the link alive while it runs the job.
+        link.job = [on = &link, text = queued_ + sql, code_page = narrow_code_page_,
                     context = describe_, outcome] {
             try {
-                outcome->results = execute(dbc, text, code_page, context);
+                outcome->results = execute(*on, text, code_page, context);
             } catch (...) {
                 outcome->error = std::current_exception();
             }
@@ -353,6 +369,23 @@ std::wstring Connection::wait_for_answer(const Deadline& deadline) {
     lock.unlock();
     link_.reset();
     return given_up;
+}
+
+void Connection::cancel() {
+    std::shared_ptr<UniqueStmt> stmt;
+    {
+        std::lock_guard lock(cancel_link_->running_mutex);
+        stmt = cancel_link_->running;
+    }
+    if (!stmt) return;
+    // The driver sends the server a cancel request and waits until the server has taken it: a
+    // server that has stopped answering would keep the caller waiting there. A request that has
+    // ended meanwhile is not affected (a statement that runs nothing ignores the cancel).
+    std::thread([link = cancel_link_, stmt = std::move(stmt)]() mutable {
+        ::SQLCancel(stmt->get());
+        stmt.reset();  // the statement goes before its connection handle
+        link.reset();
+    }).detach();
 }
 
 ResultSet Connection::run(const std::wstring& sql, const Deadline& deadline) {

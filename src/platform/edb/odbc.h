@@ -76,6 +76,12 @@ class Connection {
     // next request.
     void send_before(const std::wstring& statements) { queued_ += statements; }
 
+    // Asks the server to cancel the request running now (its caller then gets the cancel error,
+    // SQLSTATE 57014); nothing when none runs. May be called from any thread. It does not wait
+    // for the server: the question is sent from a thread of its own, so that a server that does
+    // not answer cannot hold the caller.
+    void cancel();
+
     // False once a request ran past its deadline or found the link broken: the connection is
     // not used again.
     bool usable() const { return link_ != nullptr && !broken_; }
@@ -98,6 +104,8 @@ class Connection {
     [[noreturn]] void raise(std::vector<DiagRecord> records) const;
 
     std::shared_ptr<Link> link_;
+    // The link as cancel() sees it from another thread (link_ is given up on this one).
+    const std::shared_ptr<Link> cancel_link_;
     std::wstring describe_;
     std::vector<std::wstring> secrets_;
     std::wstring queued_;

@@ -10,12 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An error that says nothing came back: no link, a link that broke, or no answer in time. Any
-// other error is the server's own answer.
-bool unanswered(const EEDBError& e) {
-    return e.ErrorCode() == kErrorConnection || e.ErrorCode() == kErrorTimeout;
-}
-
 }  // namespace
 
 ServerWatch::ServerWatch(std::unique_ptr<odbc::Connection>& link, Connect connect,
@@ -49,7 +43,7 @@ std::wstring ServerWatch::check() {
     } catch (const EEDBError& e) {
         if (link_ && !link_->usable()) link_.reset();
         // The server answered, if only with an error: it has not stopped.
-        if (!unanswered(e)) last_answer_ = Clock::now();
+        if (!link_lost(e)) last_answer_ = Clock::now();
     } catch (const std::exception&) {
         // The watch cannot ask (the program's login event refused, no memory): the request
         // waits as it would without a watch, for its own time limit.

@@ -262,6 +262,15 @@ odbc::Connection* Session::find_connection(const std::wstring& database) {
     return it == connections_.end() ? nullptr : it->second.get();
 }
 
+void Session::drop_connection(const std::wstring& database) noexcept {
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        if (text::ascii_equal_nocase(it->first, database)) {
+            connections_.erase(it);
+            return;
+        }
+    }
+}
+
 std::unique_ptr<odbc::Connection> Session::take_reader(const std::wstring& database) {
     connected_for(database);
     auto& idle = idle_readers_[text::ascii_lower(database)];
@@ -286,22 +295,15 @@ std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const s
                                 timeout_declined_ = !stay;
                                 return stay;
                             }};
-    if (kind != RequestKind::Long || liveness_interval_ == 0 || liveness_limit_ == 0)
-        return conn.request(sql, deadline);
-    // The watch's own link must not wait longer for its login than the silence it may bear.
-    ServerWatch watch(
-        watch_link_,
-        [this](unsigned seconds) {
-            return connect(system_database_,
-                           login_timeout_ ? std::min(login_timeout_, seconds) : seconds, seconds);
-        },
-        liveness_interval_, liveness_limit_);
-    watch.watch(deadline);
+    if (kind != RequestKind::Long) return conn.request(sql, deadline);
+    const std::unique_ptr<ServerWatch> watch = watch_for(watch_link_);
+    if (watch) watch->watch(deadline);
     return conn.request(sql, deadline);
 }
 
 std::unique_ptr<ServerWatch> Session::watch_for(std::unique_ptr<odbc::Connection>& watch_link) {
     if (liveness_interval_ == 0 || liveness_limit_ == 0) return nullptr;
+    // The watch's own link must not wait longer for its login than the silence it may bear.
     return std::make_unique<ServerWatch>(
         watch_link,
         [this](unsigned seconds) {

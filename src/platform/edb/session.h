@@ -15,6 +15,12 @@ namespace ledg::edb {
 
 class ServerWatch;
 
+// Where a remote session looks for its server unless told (this machine, the platform's port),
+// and the login of the server's administrator.
+inline constexpr wchar_t kDefaultRemoteAddress[] = L"127.0.0.1";
+inline constexpr int kDefaultRemotePort = 12010;
+inline constexpr wchar_t kAdministratorLogin[] = L"Administrator";
+
 enum class SessionType { Local, Remote };
 enum class CharacterSet { Ansi, Unicode };
 enum class RecordLockProtocol { Pessimistic, Optimistic };
@@ -116,6 +122,9 @@ class Session {
     odbc::Connection& connection(const std::wstring& database);
     // The database's connection when there is one; nothing is connected.
     odbc::Connection* find_connection(const std::wstring& database);
+    // Closes the database's connection when there is one (the server rolls back what it had
+    // begun); the next request connects anew.
+    void drop_connection(const std::wstring& database) noexcept;
 
     // A connection of the database for a dataset that keeps a transaction open while it reads
     // (its locks then hold nobody else's statements of this session); handed back when done.
@@ -146,9 +155,9 @@ class Session {
     SessionType session_type_ = SessionType::Remote;
     std::wstring login_user_;
     std::wstring login_password_;
-    std::wstring remote_address_ = L"127.0.0.1";
+    std::wstring remote_address_ = kDefaultRemoteAddress;
     std::wstring remote_host_;
-    int remote_port_ = 12010;
+    int remote_port_ = kDefaultRemotePort;
     CharacterSet character_set_ = CharacterSet::Ansi;
     bool keep_tables_open_ = false;
     bool keep_connections_ = true;

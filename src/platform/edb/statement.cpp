@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "platform/edb/edb_error.h"
 #include "platform/text.h"
 
 namespace ledg::edb {
@@ -71,7 +72,7 @@ bool no_backup_files_end(Reader& r) {
 }  // namespace
 
 bool is_identifier(const std::wstring& name) {
-    if (name.empty() || name.size() > 63) return false;
+    if (name.empty() || name.size() > kIdentifierBytes) return false;
     if (!ascii_alpha(name[0]) && name[0] != L'_') return false;
     for (wchar_t c : name)
         if (!ascii_alpha(c) && !ascii_digit(c) && c != L'_') return false;
@@ -79,7 +80,7 @@ bool is_identifier(const std::wstring& name) {
 }
 
 bool is_database_name(const std::wstring& name) {
-    if (name.empty() || name.size() > 63) return false;
+    if (name.empty() || name.size() > kIdentifierBytes) return false;
     for (wchar_t c : name)
         if (!ascii_alpha(c) && !ascii_digit(c) && c != L'_') return false;
     return true;

@@ -14,13 +14,16 @@ Transaction::Transaction(Session& session, const std::wstring& database,
 
 Transaction::~Transaction() {
     if (ended_) return;
-    // A link that broke or was replaced took the transaction with it.
-    odbc::Connection* conn = session_.find_connection(database_);
-    if (!conn || conn->serial() != link_ || !conn->usable()) return;
     try {
+        // A link that broke or was replaced took the transaction with it.
+        odbc::Connection* conn = session_.find_connection(database_);
+        if (!conn || conn->serial() != link_ || !conn->usable()) return;
         session_.request(database_, L"ROLLBACK", RequestKind::Ordinary);
-    } catch (const EDatabaseError&) {
-        // The link is gone: the server rolls the transaction back itself.
+    } catch (...) {
+        // The roll-back did not get through (whatever the reason): the link goes, and with it
+        // the transaction, which the server rolls back; nothing of it can reach the next
+        // request.
+        session_.drop_connection(database_);
     }
 }
 

@@ -157,7 +157,7 @@ LRESULT Control::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
                         ::GetWindowRect(handle(), &r);
                         pt = {r.left + 4, r.top + 4};
                     }
-                    menu->popup(pt.x, pt.y, handle());
+                    if (menu->auto_popup) menu->popup(pt.x, pt.y, handle());
                     return 0;
                 }
             }

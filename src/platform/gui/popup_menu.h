@@ -41,6 +41,8 @@ class PopupMenu : public Component {
     // Runs the visible, enabled entry with this shortcut; false when there is none.
     bool is_shortcut(ShortCut sc);
 
+    // False: a right click (or the menu key) opens nothing; the shortcuts still answer.
+    bool auto_popup = true;
     std::function<void()> on_popup;
 };
 

@@ -81,11 +81,11 @@ TEST(ErrorCodes, SqlStatesMapToProgramCodes) {
     };
     for (const auto& c : cases) EXPECT_EQ(error_code_for_sqlstate(c.state), c.code) << c.state;
     EEDBError reset({{L"08S01", 0, L"could not send data"}}, L"");
-    EXPECT_NE(reset.text().find(L"10054"), std::wstring::npos);
+    EXPECT_TRUE(is_connection_reset(reset.records()));
     EEDBError lock({{L"55P03", 7, L"lock"}, {L"01000", 0, L"second"}}, L"");
     EXPECT_EQ(lock.ErrorCode(), 300);
     EXPECT_EQ(lock.records().size(), 2u);
-    EXPECT_EQ(lock.text().find(L"10054"), std::wstring::npos);
+    EXPECT_FALSE(is_connection_reset(lock.records()));
 }
 
 // The login and password of a link are taken out of an error's texts in every form the server

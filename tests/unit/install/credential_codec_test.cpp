@@ -23,10 +23,9 @@ TEST(CredentialCodec, RoundTripsEveryByteWithACyclicKey) {
     // and the position term moves it by 4.
     const std::string e = install::codec_bytes(true, "abcd", "xxxxx");
     EXPECT_EQ(static_cast<unsigned char>(e[4]), static_cast<unsigned char>(e[0]) + 4);
-    // Direction "be" encodes, anything else decodes.
-    EXPECT_EQ(
-        install::credential_codec("ki", "kavu", install::codec_bytes(true, "kavu", "Jelszo1")),
-        L"Jelszo1");
+    EXPECT_EQ(install::credential_codec(install::CodecDirection::Decode, "kavu",
+                                        install::codec_bytes(true, "kavu", "Jelszo1")),
+              L"Jelszo1");
 }
 
 }  // namespace

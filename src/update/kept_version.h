@@ -1,0 +1,59 @@
+// The previous version of the program files, kept in the subfolder elozo of the folder an update
+// wrote so that /restore can bring it back: the old files that the last replacement moved aside,
+// under their own names, and a record of which files the version had, with their sizes and
+// SHA-256. Without its record, what elozo holds is no version: a restore never takes it, and the
+// next start removes it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/sha256.h"
+#include "update/swap_journal.h"
+#include "update/swap_steps.h"
+
+namespace ledg::update {
+
+// folder + "elozo\".
+std::wstring kept_folder(const std::wstring& folder);
+
+// Keeps the side copies of a replacement that is complete (its journal still in the folder) as
+// the previous version, in place of the one kept before: the old record goes first, each side
+// copy is moved into elozo over its namesake, what the version did not have is removed from
+// elozo, and the new record is written whole or not at all. Safe to run again after a kill at
+// any point of it. The reason when the version could not be kept: elozo then holds no part of
+// it (and the version kept before stays whole only when its record could not be removed).
+std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const Journal& journal,
+                                             const SwapSteps& steps);
+
+// Without a journal: an elozo without its record holds no version, and its program files of
+// names (and a record never put in place) go.
+void clear_half_kept(const std::wstring& folder, std::span<const std::wstring> names,
+                     const SwapSteps& steps);
+
+// What elozo holds now.
+struct KeptCheck {
+    enum class State {
+        None,     // nothing kept
+        Intact,   // every file the record names is there with its size and SHA-256
+        Differs,  // a kept file is missing or differs from the record (path, found)
+        Damaged,  // the record cannot be read or names anything but the program files (why)
+    };
+    State state = State::None;
+    std::vector<JournalEntry> files;          // as recorded, in the program files' order
+    std::wstring path;                        // Differs: the kept file; Damaged: the record
+    std::wstring why;                         // Damaged: what is wrong with the record
+    std::optional<std::uint64_t> found_size;  // Differs: what is there (nothing: missing)
+    Sha256Digest found{};
+};
+
+// Reads the record of folder's elozo and checks every kept file against it (reads only).
+KeptCheck check_kept(const std::wstring& folder);
+
+// The log line of a check.
+std::wstring describe_kept(const KeptCheck& check, const std::wstring& folder);
+
+}  // namespace ledg::update

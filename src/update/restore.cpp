@@ -1,0 +1,121 @@
+#include "update/restore.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "install/path_utils.h"
+#include "platform/win/files.h"
+#include "platform/win/win32_error.h"
+#include "update/file_error.h"
+#include "update/file_staging.h"
+#include "update/folder_lock.h"
+#include "update/program_files.h"
+#include "update/swap_log.h"
+
+namespace ledg::update {
+
+namespace {
+
+constexpr wchar_t kRestored[] =
+    L"Az előző programváltozat visszaállítva.\r\rA most lecserélt változat megmaradt, egy újabb "
+    L"visszaállítás (javit.exe /restore) azt hozza vissza.\r\rMappa: ";
+constexpr wchar_t kNothingKept[] =
+    L"Nincs megőrzött előző programváltozat, nincs mit visszaállítani.\r\rMappa: ";
+constexpr wchar_t kDamaged[] =
+    L"Az előző programváltozat nem állítható vissza, mert a leírása hibás !\r\rA program fájljai "
+    L"nem változtak.\r\rFájl: ";
+constexpr wchar_t kKeptDiffers[] =
+    L"Az előző programváltozat nem állítható vissza, mert egy megőrzött fájlja hiányzik vagy "
+    L"megváltozott, amióta megőrződött !\r\rA program fájljai nem változtak.\r\rFájl: ";
+constexpr wchar_t kBusy[] =
+    L"A program mappáját most egy másik frissítés módosítja !\r\rKérem próbálja újra, ha az "
+    L"befejeződött. A program fájljai nem változtak.\r\rMappa: ";
+constexpr wchar_t kBlocked[] =
+    L"A visszaállítás nem sikerült !\r(Lehet, hogy a Ledgora+ fut a háttérben.)\r\rKérem "
+    L"próbálja újra a hiba elhárítás után. A program fájljai nem változtak.\r\rA program "
+    L"útvonala: ";
+constexpr wchar_t kHeld[] =
+    L"A visszaállítás nem sikerült, mert egy fájlt egy másik program használja !\r\rKérem "
+    L"próbálja újra, ha az a program befejezte. A program fájljai nem változtak.\r\rFájl: ";
+constexpr wchar_t kFailed[] = L"A visszaállítás nem sikerült, a program fájljai nem változtak.\r\r";
+
+}  // namespace
+
+std::wstring update_folder(const install::InstallationSettings& s) {
+    return install::make_folder(s.network_dir, false) ? s.network_dir : s.program_dir;
+}
+
+void restore_folder(const std::wstring& folder, const KeptCheck& kept, SwapEvents* events) {
+    const std::wstring from = kept_folder(folder);
+    std::vector<NewFile> files;
+    for (const auto& f : kept.files) {
+        NewFile file{f.name, {}, f.sha256};
+        // Copied, not moved: the kept files stay as they are until every file is in place, and
+        // a failure or a kill leaves them whole.
+        file.source = from + f.name;
+        file.source_size = f.size;
+        file.dropped = !f.had_old;
+        files.push_back(std::move(file));
+    }
+    replace_files(folder, files, events, true);
+}
+
+RestoreOutcome restore_previous(const install::InstallationSettings& s, Progress& progress,
+                                std::chrono::milliseconds hold_budget) {
+    const std::wstring folder = update_folder(s);
+    const FolderLock lock(folder);
+    SwapLog events(progress, L"", hold_budget);
+    if (lock.takes_no_file()) events.wait_for_nothing();
+    if (lock.busy()) {
+        progress.tell(kBusy + folder);
+        return RestoreOutcome::Busy;
+    }
+    const KeptCheck kept = check_kept(folder);
+    progress.log(describe_kept(kept, folder));
+    switch (kept.state) {
+        case KeptCheck::State::None:
+            progress.tell(kNothingKept + kept_folder(folder));
+            return RestoreOutcome::NothingKept;
+        case KeptCheck::State::Damaged:
+            progress.tell(kDamaged + kept.path);
+            return RestoreOutcome::NothingKept;
+        case KeptCheck::State::Differs:
+            progress.tell(kKeptDiffers + kept.path);
+            return RestoreOutcome::KeptDiffers;
+        case KeptCheck::State::Intact:
+            break;
+    }
+    // As for the update: a running program is found before anything is touched.
+    const std::wstring program = folder + L"ledgprg.exe";
+    if (win::file_exists(program) && replace_refusal(program, &events) != 0) {
+        progress.tell(kBlocked + folder);
+        return RestoreOutcome::Blocked;
+    }
+    // The files that the version brought back did not have, and that go now.
+    std::vector<std::wstring> going;
+    for (const auto& f : kept.files)
+        if (!f.had_old && win::file_exists(folder + f.name)) going.push_back(folder + f.name);
+    try {
+        restore_folder(folder, kept, &events);
+    } catch (const FileHeldError& e) {
+        if (lock.takes_no_file()) {
+            progress.tell(kFailed + e.text());
+            return RestoreOutcome::Failed;
+        }
+        progress.tell(kHeld + e.held());
+        return RestoreOutcome::Held;
+    } catch (const win::Win32Error& e) {
+        progress.tell(kFailed + e.text());
+        return RestoreOutcome::Failed;
+    }
+    for (const auto& path : going)
+        progress.log(L"az előző változatban nem volt, eltávolítva: " + path);
+    progress.log(L"az előző változat visszaállítva: " + folder);
+    // A side copy or temporary file that a hold kept is tried once more.
+    if (events.leftovers()) recover_folder(folder, program_file_names(), &events);
+    progress.tell(kRestored + folder);
+    return RestoreOutcome::Restored;
+}
+
+}  // namespace ledg::update
