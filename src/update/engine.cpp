@@ -48,6 +48,34 @@ constexpr wchar_t kHeld[] =
     L"újra, ha az a program befejezte.\r\rFájl: ";
 constexpr wchar_t kReadOnlyFolder[] = L"A mappába nem lehet írni (csak olvasható vagy nincs jog).";
 constexpr wchar_t kReadOnlyFile[] = L"A program fájlja csak olvasható.";
+constexpr wchar_t kRunning[] = L"A Ledgora+ fut (a program fájlja használatban van).";
+constexpr wchar_t kHeldBy[] = L"A fájlt egy másik program használja: ";
+constexpr wchar_t kNoRight[] = L"Nincs jog a fájl írásához: ";
+
+// The line of the failure message that says why file cannot be replaced, as far as Windows
+// tells it; nothing when it tells nothing.
+std::wstring refusal_cause(const std::wstring& file) {
+    if (::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY) return kReadOnlyFile;
+    switch (win::file_use(file)) {
+        case win::FileUse::Running:
+            return kRunning;
+        case win::FileUse::Held:
+            return kHeldBy + file;
+        case win::FileUse::NoRight:
+            return kNoRight + file;
+        default:
+            return L"";
+    }
+}
+
+// The failure message of the folder whose program cannot be replaced, with the cause found.
+std::wstring blocked(const install::InstallationSettings& s, bool network,
+                     const std::wstring& cause) {
+    std::wstring failure =
+        network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
+    if (!cause.empty()) failure += L"\r" + cause;
+    return failure;
+}
 
 // Why the network folder that indit.ini names is not there to be updated.
 std::wstring why_unreached(const std::wstring& network_dir) {
@@ -148,7 +176,7 @@ void recover(const std::wstring& folder, Progress& progress) {
 }  // namespace
 
 Outcome run_update(const install::InstallationSettings& s, bool silent, Progress& progress,
-                   std::chrono::milliseconds hold_budget) {
+                   std::chrono::milliseconds hold_budget, std::chrono::milliseconds hold_ceiling) {
     if (s.program_dir.find(s.current_year) == std::wstring::npos) {
         progress.tell(kWrongYear);
         return Outcome::WrongYear;
@@ -169,7 +197,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
 
     // One update of a folder at a time: another run that holds it is left to finish.
     const FolderLock lock(target);
-    SwapLog events(progress, L"", hold_budget);
+    SwapLog events(progress, L"", hold_budget, hold_ceiling);
     // A folder that takes no file (the lock file could not be made there) refuses every file for
     // that reason, not for another program's hold: nothing there is waited for.
     if (lock.takes_no_file()) events.wait_for_nothing();
@@ -191,15 +219,10 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     // is the open that Windows refuses to a running program, not a rename. A scanner's hold of a
     // moment is waited out first.
     const std::wstring program = target + L"ledgprg.exe";
+    // The cause found is said plainly beside the guess of a running program: a read-only
+    // folder or file, the program running, another program holding it, no right to write it.
     if (!current && win::file_exists(program) && replace_refusal(program, &events) != 0) {
-        std::wstring failure =
-            network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
-        // A read-only folder or file is said plainly: the running program is only a guess.
-        if (!lock.taken())
-            failure += std::wstring(L"\r") + kReadOnlyFolder;
-        else if (::GetFileAttributesW(program.c_str()) & FILE_ATTRIBUTE_READONLY)
-            failure += std::wstring(L"\r") + kReadOnlyFile;
-        progress.tell(failure);
+        progress.tell(blocked(s, network, lock.taken() ? refusal_cause(program) : kReadOnlyFolder));
         progress.clear_steps();
         return Outcome::Blocked;
     }
@@ -207,6 +230,11 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     // when anything fails.
     try {
         if (!current) replace_program_files(target, events);
+    } catch (const FileRightsError& e) {
+        // Told at once: no wait gives this account the right. Nothing was changed.
+        progress.tell(blocked(s, network, kNoRight + e.refused()));
+        progress.clear_steps();
+        return Outcome::Blocked;
     } catch (const FileHeldError& e) {
         // The folder's own refusal is the create error it always was.
         if (lock.takes_no_file()) throw;

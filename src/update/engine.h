@@ -49,10 +49,14 @@ constexpr bool completed(Outcome outcome) {
 }
 
 // Runs the update of the installation. silent leaves out the success message. A file that
-// another program holds is waited for at most hold_budget. A program file that cannot be written
-// raises the create error of the file (win::Win32Error), after every old file was put back.
+// another program holds is waited for at most hold_budget in all; once the waits of the run have
+// taken hold_ceiling together, a leftover (a temporary or obsolete file, a side copy of the
+// finished replacement) still held is left for a later run with a line of the log, unwaited for.
+// A program file that cannot be written raises the create error of the file (win::Win32Error),
+// after every old file was put back.
 Outcome run_update(const install::InstallationSettings& installation, bool silent,
-                   Progress& progress, std::chrono::milliseconds hold_budget = win::kHoldBudget);
+                   Progress& progress, std::chrono::milliseconds hold_budget = win::kHoldBudget,
+                   std::chrono::milliseconds hold_ceiling = win::kHoldCeiling);
 
 // Finishes or undoes an update of the program folder and of the network year folder that a
 // kill or a power loss cut off, before anything else uses the folders; the result goes to the

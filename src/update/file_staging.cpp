@@ -124,8 +124,10 @@ Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events) {
 }
 
 bool remove_file(const std::wstring& path, win::HoldEvents* events) {
-    return win::retry_while_held([&] { return win::result_of(win::delete_file(path)); }, path,
-                                 events) == ERROR_SUCCESS;
+    const DWORD code = win::retry_while_held([&] { return win::result_of(win::delete_file(path)); },
+                                             path, events, win::HoldNeed::Leftover);
+    if (code != ERROR_SUCCESS && events && win::is_hold(code, path)) events->left(path);
+    return code == ERROR_SUCCESS;
 }
 
 std::uint32_t read_pieces(const std::wstring& path,

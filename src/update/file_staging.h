@@ -61,8 +61,9 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
 // stage_files.
 Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events = nullptr);
 
-// Deletes a file as the system does (a read-only file is refused), waiting while another
-// program holds it; false when it is still there.
+// Deletes a leftover (a temporary file, an obsolete file) as the system does (a read-only file is
+// refused), waiting while another program holds it as long as events give a leftover; false
+// when it is still there (told to events as left when a hold keeps it).
 bool remove_file(const std::wstring& path, win::HoldEvents* events = nullptr);
 
 // Reads a file to its end in pieces of a quarter MiB, giving each to take; the Win32 code of a

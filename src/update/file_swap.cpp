@@ -146,7 +146,7 @@ bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_sta
             whole = steps.move(n.side, n.target, true, n.target) && whole;
         else if (swap_started && !e->had_old && !e->dropped && !win::file_exists(n.staged) &&
                  win::file_exists(n.target))
-            whole = steps.remove(n.target) && whole;
+            whole = steps.remove(n.target, win::HoldNeed::Needed) && whole;
     }
     // A temporary file still held is no part of either version: the old files are all back,
     // and it goes at the end of the run or at the next start.

@@ -51,9 +51,6 @@ class SwapEvents : public win::HoldEvents {
     // or could not be kept, for reason (elozo then holds no part of them).
     virtual void kept(const std::wstring& /*folder*/) {}
     virtual void not_kept(const std::wstring& /*folder*/, const std::wstring& /*reason*/) {}
-    // A side copy or temporary file that another program still held when its wait ran out: it
-    // stays for now (recover_folder at the end of the run or at the next start removes it).
-    virtual void left(const std::wstring& /*path*/) {}
     // After the replacement: a new file in place, with its size and the SHA-256 read back.
     virtual void replaced(const std::wstring& /*path*/, std::uint64_t /*size*/,
                           const Sha256Digest& /*sha256*/) {}
@@ -63,11 +60,13 @@ class SwapEvents : public win::HoldEvents {
 // an earlier run left cut off is finished or undone first (recover_folder); after that nothing
 // is touched unless every old file can be replaced. Every step waits while another program holds
 // its file (within the budget of events): a swap that meets a hold waits rather than rolls back.
-// Raises the create error of the file (or the temporary, side or journal name) that failed,
-// after every old file was put back and every temporary and side file removed; a FileHeldError
-// when the failure was a hold that did not end. keep: once every new file is in place, the old
-// ones become the previous version kept in elozo (update/kept_version.h) instead of being removed;
-// a failure to keep them is told to events and leaves the replacement complete.
+// A side copy or temporary file that a hold keeps is told to events as left (recover_folder at
+// the end of the run or at the next start removes it). Raises the create error of the file (or the
+// temporary, side or journal name) that failed, after every old file was put back and every
+// temporary and side file removed; a FileHeldError when the failure was a hold that did not end.
+// keep: once every new file is in place, the old ones become the previous version kept in elozo
+// (update/kept_version.h) instead of being removed; a failure to keep them is told to events and
+// leaves the replacement complete.
 void replace_files(const std::wstring& folder, std::span<const NewFile> files,
                    SwapEvents* events = nullptr, bool keep = false);
 

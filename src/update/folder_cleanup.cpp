@@ -38,10 +38,12 @@ bool clean_folder(const std::wstring& folder,
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
             ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
         }
-        const bool deleted =
+        const DWORD code =
             win::retry_while_held([&] { return win::result_of(::DeleteFileW(path.c_str())); }, path,
-                                  events) == ERROR_SUCCESS;
+                                  events, win::HoldNeed::Leftover);
+        const bool deleted = code == ERROR_SUCCESS;
         if (deleted && removed) removed(path);
+        if (!deleted && events && win::is_hold(code, path)) events->left(path);
         result = deleted && result;
     } while (::FindNextFileW(search.get(), &entry));
     return result;

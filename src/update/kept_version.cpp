@@ -59,7 +59,7 @@ std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const J
     const std::wstring kept = kept_folder(folder);
     const std::wstring record = kept + kKeptRecordName;
     // The record goes first: from here until the new one is in place, elozo holds no version.
-    if (present(record) && !steps.remove(record))
+    if (present(record) && !steps.remove(record, win::HoldNeed::Needed))
         return L"a korábban megőrzött változat leírása nem törölhető, az a változat maradt: " +
                record;
     std::vector<std::wstring> names;
@@ -71,7 +71,7 @@ std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const J
             const std::wstring side = folder + e.name + kSideSuffix, into = kept + e.name;
             if (!e.had_old) {
                 // The version did not have it: a namesake kept before is no part of it.
-                if (win::file_exists(into) && !steps.remove(into))
+                if (win::file_exists(into) && !steps.remove(into, win::HoldNeed::Needed))
                     throw_create_error(into, ERROR_ACCESS_DENIED);
                 files.push_back({e.name, false, 0, {}});
                 continue;

@@ -1,5 +1,7 @@
 #include "update/swap_log.h"
 
+#include <algorithm>
+
 #include "platform/win/win32_error.h"
 #include "update/kept_version.h"
 
@@ -54,12 +56,21 @@ void SwapLog::not_kept(const std::wstring& folder, const std::wstring& reason) {
           kept_folder(folder));
 }
 
+std::chrono::milliseconds SwapLog::budget_for(const std::wstring& path, win::HoldNeed need) const {
+    const auto spent = waited_.find(path);
+    auto left = budget_ - (spent == waited_.end() ? std::chrono::milliseconds(0) : spent->second);
+    if (need == win::HoldNeed::Leftover) left = std::min(left, ceiling_ - waited_in_all_);
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
 void SwapLog::holding(const std::wstring& path) {
     note(L"Várakozás: " + file_name(path) + L" (egy másik program használja)");
 }
 
 void SwapLog::hold_ended(const std::wstring& path, std::chrono::milliseconds waited,
                          bool released) {
+    waited_[path] += waited;
+    waited_in_all_ += waited;
     note(L"");
     if (waited >= kWorthLogging)
         write(L"várakozás: " + path + L" (egy másik program használta), " +
@@ -69,6 +80,7 @@ void SwapLog::hold_ended(const std::wstring& path, std::chrono::milliseconds wai
 
 void SwapLog::left(const std::wstring& path) {
     leftovers_ = true;
+    if (!left_.insert(path).second) return;
     write(L"most nem törölhető, mert egy másik program használja (később törlődik): " + path);
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <string>
 
 #include "update/engine.h"
@@ -20,10 +22,12 @@ std::wstring written_event(const std::wstring& path, const FileFacts& facts);
 class SwapLog : public SwapEvents {
   public:
     // prefix starts every line (the recovery's lines say that they are the recovery's); budget
-    // is the longest wait for one file.
+    // is the longest wait for one file, over all its waits; once the waits have taken ceiling
+    // together, leftovers are no longer waited for.
     SwapLog(Progress& progress, std::wstring prefix,
-            std::chrono::milliseconds budget = win::kHoldBudget)
-        : progress_(progress), prefix_(std::move(prefix)), budget_(budget) {}
+            std::chrono::milliseconds budget = win::kHoldBudget,
+            std::chrono::milliseconds ceiling = win::kHoldCeiling)
+        : progress_(progress), prefix_(std::move(prefix)), budget_(budget), ceiling_(ceiling) {}
 
     void moved(const std::wstring& from, const std::wstring& to) override;
     void removed(const std::wstring& path) override;
@@ -34,6 +38,10 @@ class SwapLog : public SwapEvents {
     void not_kept(const std::wstring& folder, const std::wstring& reason) override;
 
     std::chrono::milliseconds hold_budget() const override { return budget_; }
+    // What is left of the file's budget; for a leftover, no more than what is left of the
+    // ceiling.
+    std::chrono::milliseconds budget_for(const std::wstring& path,
+                                         win::HoldNeed need) const override;
     void holding(const std::wstring& path) override;
     void hold_ended(const std::wstring& path, std::chrono::milliseconds waited,
                     bool released) override;
@@ -50,8 +58,11 @@ class SwapLog : public SwapEvents {
 
     Progress& progress_;
     std::wstring prefix_;
-    std::chrono::milliseconds budget_;
+    std::chrono::milliseconds budget_, ceiling_;
+    std::map<std::wstring, std::chrono::milliseconds> waited_;  // per file
+    std::chrono::milliseconds waited_in_all_{0};
     std::wstring noted_;
+    std::set<std::wstring> left_;  // told once each
     bool leftovers_ = false;
 };
 

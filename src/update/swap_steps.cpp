@@ -20,9 +20,9 @@ bool SwapSteps::move(const std::wstring& from, const std::wstring& to, bool repl
     return true;
 }
 
-bool SwapSteps::remove(const std::wstring& path) const {
-    const DWORD code =
-        win::retry_while_held([&] { return win::result_of(win::delete_file(path)); }, path, events);
+bool SwapSteps::remove(const std::wstring& path, win::HoldNeed need) const {
+    const DWORD code = win::retry_while_held([&] { return win::result_of(win::delete_file(path)); },
+                                             path, events, need);
     if (code == ERROR_SUCCESS) {
         if (events) events->removed(path);
         return true;

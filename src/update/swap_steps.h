@@ -20,8 +20,9 @@ struct SwapSteps {
     // named: the file's own name (not the temporary or side name).
     bool move(const std::wstring& from, const std::wstring& to, bool replace,
               const std::wstring& named) const;
-    // A file still held when its wait ran out is told as left behind.
-    bool remove(const std::wstring& path) const;
+    // A file still held when its wait ran out is told as left behind. need: Leftover for a
+    // temporary file, a side copy or a journal that a later start may as well remove.
+    bool remove(const std::wstring& path, win::HoldNeed need = win::HoldNeed::Leftover) const;
 };
 
 }  // namespace ledg::update

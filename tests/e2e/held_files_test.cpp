@@ -168,5 +168,40 @@ TEST_F(HeldFiles, AHoldThatDoesNotEndIsNamedAndKeepsTheOldProgram) {
     }
 }
 
+// A print spooler holding thirty files of the program's "temp" folder for good: the run waits
+// for them no longer than the ceiling of its waits (a file's budget each until then), completes
+// with 0 and names every held file once in the log; once the spooler lets go, the next update
+// empties the folder.
+TEST_F(HeldFiles, ManyHeldTemporaryFilesCostNoMoreThanTheCeiling) {
+    std::vector<std::wstring> held;
+    for (int i = 0; i < 30; ++i) {
+        held.push_back(prg + L"temp\\nyomtat" + std::to_wstring(i) + L".tmp");
+        write_file(held.back(), "print job");
+    }
+    RunResult r;
+    {
+        HoldHelper spooler = HoldHelper::holder(held, 0ms);
+        r = run(L"/verysilent");
+    }
+    const auto lines = log_of(r);
+    EXPECT_EQ(r.exit_code, 0u) << all(lines);
+    expect_program(true);
+    for (const auto& f : held)
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::wstring& l) {
+                                    return l.ends_with(L"(később törlődik): " + f);
+                                }),
+                  1)
+            << win::to_utf8(f) << "\n"
+            << all(lines);
+    // The ceiling and the work of the update, with a generous margin; thirty budgets would be
+    // five minutes.
+    EXPECT_LT(r.seconds, win::kHoldCeiling.count() / 1000.0 + 20.0);
+
+    const RunResult next = run(L"/verysilent");
+    EXPECT_EQ(next.exit_code, 0u);
+    EXPECT_TRUE(folder_entries(prg + L"temp").empty());
+}
+
 }  // namespace
 }  // namespace ledg::test

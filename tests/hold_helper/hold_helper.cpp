@@ -11,6 +11,9 @@
 //     opens <file> without sharing before it sets the ready event, and lets go of it <ms>
 //     milliseconds after <trigger file> exists: a hold that is sure to meet the program when
 //     the trigger is the program's last step before it needs the file
+//   hold_helper.exe holdall <ms> <ready event> <quit event> <file>...
+//     opens every file without sharing before it sets the ready event (a spooler holding many
+//     files at once) and holds them <ms> milliseconds (0: until the end)
 // It ends when the quit event is set, or after two minutes.
 #include <windows.h>
 
@@ -132,6 +135,20 @@ void release_after(ULONGLONG ms, HANDLE ready, HANDLE quit, const std::wstring& 
     ::CloseHandle(f);
 }
 
+void hold_all(ULONGLONG ms, HANDLE ready, HANDLE quit, const std::vector<std::wstring>& files) {
+    std::vector<HANDLE> held;
+    for (const auto& file : files) {
+        HANDLE f = open_for_scan(file, 0);
+        if (f == INVALID_HANDLE_VALUE) return;  // the test sees no ready event and fails
+        held.push_back(f);
+    }
+    ::SetEvent(ready);
+    const ULONGLONG until = ::GetTickCount64() + (ms ? ms : kLifetime);
+    while (::GetTickCount64() < until && ::WaitForSingleObject(quit, 1) == WAIT_TIMEOUT) {
+    }
+    for (HANDLE f : held) ::CloseHandle(f);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -145,6 +162,8 @@ int wmain(int argc, wchar_t** argv) {
         scan(ms, ready, quit, std::vector<std::wstring>(argv + 5, argv + argc));
     else if (mode == L"release" && argc > 6)
         release_after(ms, ready, quit, argv[5], argv[6]);
+    else if (mode == L"holdall")
+        hold_all(ms, ready, quit, std::vector<std::wstring>(argv + 5, argv + argc));
     else if (mode == L"hold")
         hold(ms, ready, quit, argv[5], argc > 6 ? argv[6] : L"");
     else

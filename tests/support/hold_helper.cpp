@@ -29,6 +29,13 @@ HoldHelper HoldHelper::holder(const std::wstring& file, std::chrono::millisecond
     return HoldHelper(arguments);
 }
 
+HoldHelper HoldHelper::holder(const std::vector<std::wstring>& files,
+                              std::chrono::milliseconds hold) {
+    std::wstring arguments = L"holdall " + std::to_wstring(hold.count()) + L" %READY% %QUIT%";
+    for (const auto& f : files) arguments += L" " + quoted(f);
+    return HoldHelper(arguments);
+}
+
 HoldHelper HoldHelper::until_after(const std::wstring& file, const std::wstring& trigger,
                                    std::chrono::milliseconds after) {
     return HoldHelper(L"release " + std::to_wstring(after.count()) + L" %READY% %QUIT% " +

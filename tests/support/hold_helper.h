@@ -16,6 +16,10 @@ class HoldHelper {
     // without delete sharing and held for hold (zero: until the object ends).
     static HoldHelper scanner(const std::vector<std::wstring>& folders,
                               std::chrono::milliseconds hold);
+    // Every one of files held open without sharing from now for hold (zero: until the object
+    // ends), as a print spooler holds a folder's files.
+    static HoldHelper holder(const std::vector<std::wstring>& files,
+                             std::chrono::milliseconds hold);
     // file held open without sharing for hold (zero: until the object ends), from now or, with
     // a trigger, from the moment the trigger file exists.
     static HoldHelper holder(const std::wstring& file, std::chrono::milliseconds hold,

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "install/path_utils.h"
 #include "platform/win/handle.h"
+#include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
+#include "support/hold_helper.h"
 #include "support/temp_folder.h"
 #include "update/folder_names.h"
 #include "update/payload.h"
@@ -179,20 +183,23 @@ TEST_F(Engine, YearMissingFromTheFolderChangesNothing) {
     EXPECT_FALSE(file_exists(s.program_dir + L"ledgprg.exe"));
 }
 
-// A program that cannot be replaced, whatever holds it: the failure message names the folder,
-// the steps are cleared and no file of the folder has been touched.
+// A program that cannot be replaced, whatever holds it: the failure message names the folder
+// and, on its last line, the cause found (the file named where another program holds it), the
+// steps are cleared and no file of the folder has been touched.
 TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
     const struct {
         const char* blocker;
         bool network;
         std::function<std::function<void()>(const std::wstring& program)> hold;
+        std::wstring cause;  // "<file>" stands for the program's path
     } cases[] = {
         {"read-only", false,
          [](const std::wstring& p) {
              write_file(p, "old program");
              ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY);
              return [p] { ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL); };
-         }},
+         },
+         L"A program fájlja csak olvasható."},
         {"held open by another user", true,
          [](const std::wstring& p) {
              write_file(p, "old program");
@@ -200,14 +207,16 @@ TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
                  ::CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
              EXPECT_TRUE(*held);
              return [held] { held->reset(); };
-         }},
+         },
+         L"A fájlt egy másik program használja: <file>"},
         {"running", false,
          [](const std::wstring& p) {
              EXPECT_TRUE(
                  ::CopyFileW((this_folder() + L"\\payload_holder.exe").c_str(), p.c_str(), FALSE));
              auto running = std::make_shared<Holder>(p, L"");
              return [running]() mutable { running.reset(); };
-         }},
+         },
+         L"A Ledgora+ fut (a program fájlja használatban van)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blocker);
@@ -232,10 +241,69 @@ TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
             EXPECT_TRUE(shown.starts_with(L"A saját gépen a frissítés nem sikerült !"));
             EXPECT_NE(shown.find(L"A program útvonala: " + dir), std::wstring::npos);
         }
+        std::wstring cause = c.cause;
+        if (const auto at = cause.find(L"<file>"); at != std::wstring::npos)
+            cause.replace(at, 6, program);
+        EXPECT_TRUE(shown.ends_with(L"\r" + cause)) << win::to_utf8(shown);
         EXPECT_EQ(progress.said.back(), L"0");
         EXPECT_EQ(folder_entries(install::remove_backslash(dir)),
                   (std::vector<std::wstring>{L"ini.txt", L"ledgprg.exe"}));
         EXPECT_EQ(read_all(dir + L"ini.txt"), before);
+    }
+}
+
+// Thirty files of the temporary folder and the obsolete library held for good by another
+// program (a print spooler, a backup agent): each is waited for within its budget until the
+// run's waits reach the ceiling; the rest are left unwaited for, each named once in the log, and
+// the update completes. A program file keeps its wait after the ceiling. Once the holds are over,
+// the next update removes what was left.
+TEST_F(Engine, HeldLeftoversAreLeftOnceTheRunsWaitsReachTheCeiling) {
+    using namespace std::chrono_literals;
+    const struct {
+        const char* what;
+        std::chrono::milliseconds ceiling;
+        bool program_file_held;  // uzem.chm held for a while from before the start
+        int waits_run_out;       // leftovers waited for to the end of their budget
+    } cases[] = {
+        {"ceiling of two budgets", 2000ms, false, 2},
+        {"ceiling spent from the start", 0ms, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install::make_folder(prg + L"temp", true);
+        std::vector<std::wstring> leftovers{prg + L"micraecoopenedplu.dll"};
+        for (int i = 0; i < 30; ++i)
+            leftovers.push_back(prg + L"temp\\nyomtat" + std::to_wstring(i) + L".tmp");
+        for (const auto& f : leftovers) write_file(f);
+        write_file(prg + L"uzem.chm", "old help");
+        progress.said.clear();
+        {
+            HoldHelper spooler = HoldHelper::holder(leftovers, 0ms);
+            std::optional<HoldHelper> viewer;
+            if (c.program_file_held) viewer = HoldHelper::holder(prg + L"uzem.chm", 1500ms);
+            EXPECT_EQ(update::run_update(s, true, progress, 1000ms * (c.program_file_held ? 8 : 1),
+                                         c.ceiling),
+                      update::Outcome::Completed);
+        }
+        EXPECT_TRUE(program_files_in(prg));
+        const auto lines = [&](const std::wstring& part) {
+            return std::count_if(progress.said.begin(), progress.said.end(), [&](const auto& l) {
+                return l.starts_with(L"# ") && l.find(part) != std::wstring::npos;
+            });
+        };
+        for (const auto& f : leftovers)
+            EXPECT_EQ(lines(L"most nem törölhető, mert egy másik program használja (később "
+                            L"törlődik): " +
+                            f),
+                      1)
+                << win::to_utf8(f);
+        EXPECT_EQ(lines(L"nem szabadult fel"), c.waits_run_out);
+        EXPECT_EQ(lines(L"várakozás: " + prg + L"uzem.chm"), c.program_file_held ? 1 : 0);
+        EXPECT_EQ(lines(L"felszabadult"), c.program_file_held ? 1 : 0);
+
+        progress.said.clear();
+        EXPECT_EQ(run(), update::Outcome::Completed);
+        for (const auto& f : leftovers) EXPECT_FALSE(file_exists(f)) << win::to_utf8(f);
     }
 }
 

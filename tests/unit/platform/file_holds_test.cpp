@@ -44,6 +44,31 @@ TEST(IsHold, SharingAndLockViolationsAndAccessDeniedOnAPlainFile) {
     ::SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// What refuses a writer, as the opens that share everything tell it: nothing, a handle opened
+// without sharing, a running program's image (this test program's own). A refusal of rights
+// needs another account: the other-account end-to-end case shows it.
+TEST(FileUse, FreeHeldAndRunningFilesAreToldApart) {
+    test::TempFolder temp;
+    const std::wstring plain = temp / L"plain.txt", held = temp / L"held.txt";
+    test::write_file(plain);
+    test::write_file(held);
+    win::UniqueFile holder(::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    wchar_t self[MAX_PATH];
+    ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    EXPECT_EQ(win::file_use(plain), win::FileUse::Free);
+    EXPECT_EQ(win::file_use(held), win::FileUse::Held);
+    EXPECT_EQ(win::file_use(self), win::FileUse::Running);
+    EXPECT_EQ(win::file_use(temp / L"missing.txt"), win::FileUse::Other);
+    // Access denied on any of them is something to wait for, never a refusal of rights.
+    for (const std::wstring& path : {plain, held, std::wstring(self)}) {
+        EXPECT_TRUE(win::is_hold(ERROR_ACCESS_DENIED, path))
+            << std::string(path.begin(), path.end());
+        EXPECT_FALSE(win::is_refusal_of_rights(ERROR_ACCESS_DENIED, path));
+    }
+}
+
 struct Recorder : win::HoldEvents {
     std::chrono::milliseconds budget;
     explicit Recorder(std::chrono::milliseconds b) : budget(b) {}
