@@ -178,18 +178,22 @@ std::vector<edb::IndexDef> indexes_to_compare(const std::wstring& session_name,
                                               bool reads_every_index) {
     if (found.indexes && reads_every_index) return *found.indexes;
     if (found.indexes) {
+        bool looked = false;
+        bool damaged = false;
         try {
-            if (edb::indexes_reaching_no_row(edb::session_named(session_name), database_name,
-                                             table_name, *found.indexes)
-                    .empty())
-                return *found.indexes;
-            if (verify_table(session_name, database_name, table_name, false))
-                repair_table(session_name, database_name, table_name);
+            damaged = !edb::indexes_reaching_no_row(edb::session_named(session_name), database_name,
+                                                    table_name, *found.indexes)
+                           .empty();
+            looked = true;
         } catch (const edb::EDatabaseError& e) {
             // As when the table's opening fails for the look: the opening below waits out a
             // lock or has the table checked.
             not_judged_now(e);
         }
+        if (looked && !damaged) return *found.indexes;
+        // An error of the database's check or repair passes on.
+        if (damaged && verify_table(session_name, database_name, table_name, false))
+            repair_table(session_name, database_name, table_name);
     }
     std::unique_ptr<TLgEDBTable> table = create_table(session_name, database_name);
     table->SetTableName(table_name);

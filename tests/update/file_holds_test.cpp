@@ -41,13 +41,17 @@ std::string wait_of(const std::wstring& path, bool told, bool released) {
 struct Steps : update::SwapEvents {
     std::function<void()> on_swapping;
     std::function<void(const std::wstring&)> on_moved;
+    std::function<void(const std::wstring&)> on_holding;
     std::vector<std::wstring> left_behind;
     bool staged_any = false;
     // Every wait, in order (see wait_of).
     std::vector<std::string> waits;
     std::wstring holding_now;
     std::chrono::milliseconds hold_budget() const override { return kBudget; }
-    void holding(const std::wstring& path) override { holding_now = path; }
+    void holding(const std::wstring& path) override {
+        holding_now = path;
+        if (on_holding) on_holding(path);
+    }
     void hold_ended(const std::wstring& path, std::chrono::milliseconds, bool released) override {
         waits.push_back(wait_of(path, holding_now == path, released));
         holding_now.clear();
@@ -135,14 +139,16 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
         {"the roll-back",
          [](Folder& f, bool for_good) {
              // uzem.chm does not let go, so the swap is undone; the program's side copy is held
-             // past that moment, for a while or for good.
+             // from the moment it is made until the roll-back has waited for it once, or for good.
              std::optional<HoldHelper> viewer, scanner;
              const std::wstring side = f.dir + L"ledgprg.exe" + update::kSideSuffix;
              Steps steps;
              steps.on_swapping = [&] { viewer = HoldHelper::holder(f.dir + L"uzem.chm", 0ms); };
              steps.on_moved = [&](const std::wstring& to) {
-                 if (to == side)
-                     scanner = HoldHelper::holder(side, for_good ? 0ms : kBudget + 500ms);
+                 if (to == side) scanner = HoldHelper::holder(side, 0ms);
+             };
+             steps.on_holding = [&](const std::wstring& path) {
+                 if (!for_good && path == f.dir + L"ledgprg.exe") scanner.reset();
              };
              EXPECT_EQ(f.replace(steps), f.dir + L"uzem.chm");
              viewer.reset();
