@@ -14,7 +14,8 @@ set(LEDG_SEES_edb ${LEDG_SEES_platform} platform/edb)
 set(LEDG_SEES_crash ${LEDG_SEES_gui} platform/crash)
 set(LEDG_SEES_ui ${LEDG_SEES_gui} ui resources/resource_ids.h)
 # The statement runner hands errors to the report outbox (platform/crash/report_sender.h).
-set(LEDG_SEES_maintenance ${LEDG_SEES_edb} platform/crash maintenance)
+set(LEDG_SEES_sql ${LEDG_SEES_edb} platform/crash sql)
+set(LEDG_SEES_maintenance ${LEDG_SEES_sql} maintenance)
 # The data module wires the session's waits to the toolkit's hourglass.
 set(LEDG_SEES_install ${LEDG_SEES_maintenance} platform/gui install)
 # The update engine sees the installation's settings and path helpers, never a window.
