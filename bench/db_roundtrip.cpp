@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 #include "platform/edb/session.h"
 
 namespace {
@@ -55,7 +55,7 @@ int main() {
     const double raw = ms_since(start) / kStatements;
 
     start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kStatements; ++i) maintenance::query_value(L"Bench", database, L"SELECT 1");
+    for (int i = 0; i < kStatements; ++i) sql::query_value(L"Bench", database, L"SELECT 1");
     const double runner = ms_since(start) / kStatements;
 
     std::printf("connect (session + database): %.1f ms\n", connect_total / kConnects);

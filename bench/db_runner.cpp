@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../tests/db/pg_relay.h"
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 #include "platform/edb/session.h"
 #include "platform/edb/statement.h"
 #include "platform/win/win32_error.h"
@@ -77,21 +77,21 @@ int main(int argc, char** argv) {
     try {
         PgRelay relay(host, port);
         auto bench = make(kSession, relay.port());
-        maintenance::exec_sql(kSession, database, L"CREATE TABLE raktar (kod text)");
+        sql::exec_sql(kSession, database, L"CREATE TABLE raktar (kod text)");
 
         // Requests per call.
         constexpr int kCalls = 200;
         const double exists = requests_per_call(relay, kCalls, [&](int) {
-            maintenance::table_exists(kSession, database, database, L"RAKTAR");
+            sql::table_exists(kSession, database, database, L"RAKTAR");
         });
         const double missing = requests_per_call(relay, kCalls, [&](int) {
-            maintenance::table_exists(kSession, database, L"nincs_ilyen", L"RAKTAR");
+            sql::table_exists(kSession, database, L"nincs_ilyen", L"RAKTAR");
         });
         const double value = requests_per_call(relay, kCalls, [&](int i) {
-            maintenance::query_value(kSession, database, L"SELECT " + std::to_wstring(i));
+            sql::query_value(kSession, database, L"SELECT " + std::to_wstring(i));
         });
         const double executed = requests_per_call(relay, kCalls, [&](int) {
-            maintenance::exec_sql(kSession, database, L"UPDATE raktar SET kod = kod");
+            sql::exec_sql(kSession, database, L"UPDATE raktar SET kod = kod");
         });
         std::printf("requests per call (simple queries and syncs on the wire):\n");
         std::printf("  table_exists, table present:     %.2f\n", exists);
@@ -111,11 +111,11 @@ int main(int argc, char** argv) {
             for (const auto& st : statements) out << win::to_utf8(st) << ";\n";
         }
         auto direct = make(kSession, port);
-        maintenance::query_value(kSession, database, L"SELECT 1");  // connected
+        sql::query_value(kSession, database, L"SELECT 1");  // connected
         std::vector<double> runs;
         for (int run = 0; run < 5; ++run) {
             const auto start = clock_type::now();
-            for (const auto& st : statements) maintenance::query_value(kSession, database, st);
+            for (const auto& st : statements) sql::query_value(kSession, database, st);
             runs.push_back(ms_since(start));
         }
         std::printf("1000 query_value calls: median %.1f ms (min %.1f, max %.1f; 5 runs)\n",
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
             names.push_back(i % 2 ? name : L"MEZO_" + std::to_wstring(100 + i) + L"_NEV");
             select += (i ? L", " : L"") + std::to_wstring(i) + L" AS " + name;
         }
-        auto query = maintenance::create_query(kSession, database);
+        auto query = sql::create_query(kSession, database);
         query->SQL().push_back(select);
         query->Open();
         edb::DataSet& platform = *query;

@@ -5,7 +5,7 @@
 #include "install/build_secrets.h"
 #include "install/credential_codec.h"
 #include "install/settings.h"
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 #include "platform/edb/edb_error.h"
 #include "platform/gui/application.h"
 #include "platform/win/registry.h"
@@ -108,9 +108,9 @@ void open_session(TData_Fo& data_module) {
         session.Open();
     }
 
-    maintenance::query_value(s.session_name, s.db_name,
-                             L"SELECT COUNT(*) FROM Configuration.Collations WHERE \"Name\" = " +
-                                 maintenance::sql_quote(L"HUN"));
+    sql::query_value(s.session_name, s.db_name,
+                     L"SELECT COUNT(*) FROM Configuration.Collations WHERE \"Name\" = " +
+                         sql::sql_quote(L"HUN"));
 }
 
 }  // namespace ledg::install

@@ -11,7 +11,7 @@
 namespace ledg::maintenance {
 
 // clang-format off
-constexpr std::array<CatalogueRow, 67> index_catalogue{{
+constexpr std::array<CatalogueRow, kCatalogueTables> index_catalogue{{
     {L"ABLAK", L".faom-felh+ablak+obj+mezo."},
     {L"AFA", L".kod-kod."},
     {L"ALABONT", L".szulokod-szulokod.sajatkod-sajatkod.sz_s-szulokod+sajatkod."},

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,12 @@ struct CatalogueRow {
     std::wstring_view index_spec;  // in the notation above
 };
 
+// The catalogue's number of tables: a row added or removed in catalogue.cpp changes it here.
+inline constexpr std::size_t kCatalogueTables = 67;
+
 // Walked in this order by the index check. Also read by tools/make_demo_db.py: keep each row
 // in the form {L"TABLE", L".notation."}.
-extern const std::array<CatalogueRow, 67> index_catalogue;
+extern const std::array<CatalogueRow, kCatalogueTables> index_catalogue;
 
 struct IndexEntry {
     std::wstring name;            // lower case

@@ -4,13 +4,24 @@
 
 #include "maintenance/catalogue.h"
 #include "maintenance/database_indexes.h"
-#include "maintenance/sql_runner.h"
 #include "platform/edb/edb_error.h"
 #include "platform/edb/statement.h"
 #include "platform/text.h"
 #include "platform/win/handle.h"
+#include "sql/sql_runner.h"
 
 namespace ledg::maintenance {
+
+using sql::busy_wait;
+using sql::create_table;
+using sql::free_query;
+using sql::QuerySlot;
+using sql::run_sql;
+using sql::send_error_report;
+using sql::sql_quote;
+using sql::table_exists;
+using sql::temp_table_exists;
+using sql::TLgEDBTable;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "db_fixture.h"
 #include "install/U_Data.h"
 #include "install/settings.h"
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 #include "platform/win/handle.h"
 #include "platform/win/registry.h"
 
@@ -47,13 +47,13 @@ TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
             credential_codec(install::CodecDirection::Decode, "kavu", "CVikvZ");
         session().run(L"postgres", L"DROP ROLE IF EXISTS \"Administrator\"");
         session().run(L"postgres", L"CREATE ROLE \"Administrator\" LOGIN SUPERUSER PASSWORD " +
-                                       maintenance::sql_quote(password));
+                                       sql::sql_quote(password));
         install::TData_Fo data;
         EXPECT_FALSE(data.EDBSession1.Connected());
         install::open_session(data);
         EXPECT_TRUE(data.EDBSession1.Connected());
         EXPECT_EQ(install::settings().session_name, L"Ledgora");
-        EXPECT_EQ(maintenance::query_value(L"Ledgora", database(), L"SELECT current_user"),
+        EXPECT_EQ(sql::query_value(L"Ledgora", database(), L"SELECT current_user"),
                   L"Administrator");
     }
     {
@@ -66,8 +66,7 @@ TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
                                                         to_ansi(pg_env().password)));
         install::TData_Fo data;
         install::open_session(data);
-        EXPECT_EQ(maintenance::query_value(L"Ledgora", database(), L"SELECT current_user"),
-                  pg_env().user);
+        EXPECT_EQ(sql::query_value(L"Ledgora", database(), L"SELECT current_user"), pg_env().user);
     }
     {
         SCOPED_TRACE("read_registry_string");

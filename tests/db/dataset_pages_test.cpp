@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "db_fixture.h"
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 #include "pg_relay.h"
 #include "platform/win/win32_error.h"
 
 namespace ledg::testing_db {
 namespace {
 
-using namespace ledg::maintenance;
+using namespace ledg::sql;
 
 constexpr long long kRows = 1234;  // two full pages and a part
 

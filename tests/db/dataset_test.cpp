@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "db_fixture.h"
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 
 namespace ledg::testing_db {
 namespace {
 
-using namespace ledg::maintenance;
+using namespace ledg::sql;
 
 // Counts how often the dataset's own field lookup runs under the cache.
 class CountingQuery : public TLgEDBQuery {

@@ -15,7 +15,7 @@
 #include "db_fixture.h"
 #include "install/U_Data.h"
 #include "install/settings.h"
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 #include "pg_relay.h"
 #include "platform/crash/error_report.h"
 #include "platform/crash/report_sender.h"
@@ -121,13 +121,13 @@ TEST_F(OpenSessionLinkTest, ResetOfTheUnicodeClientIsRetriedWithAnsi) {
     }
     EXPECT_EQ(ansi_links, 2);
     EXPECT_TRUE(probe);
-    EXPECT_EQ(maintenance::query_value(L"Ledgora", database(),
-                                       L"SELECT current_setting('client_encoding')"),
-              L"WIN1250");
+    EXPECT_EQ(
+        sql::query_value(L"Ledgora", database(), L"SELECT current_setting('client_encoding')"),
+        L"WIN1250");
     // Values are read on the ANSI link too, accented letters included.
     sql(L"CREATE TABLE ekezet (nev text)");
     sql(L"INSERT INTO ekezet VALUES ('Árvíztűrő tükörfúrógép')");
-    EXPECT_EQ(maintenance::query_value(L"Ledgora", database(), L"SELECT nev FROM ekezet"),
+    EXPECT_EQ(sql::query_value(L"Ledgora", database(), L"SELECT nev FROM ekezet"),
               L"Árvíztűrő tükörfúrógép");
 }
 
@@ -222,7 +222,7 @@ TEST_F(OpenSessionLinkTest, RefusedLoginIsShownNowhere) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        crash::ExceptionReport report = maintenance::error_report(e, settings);
+        crash::ExceptionReport report = sql::error_report(e, settings);
         report.BuildText();
         std::ifstream in{std::filesystem::path(report.Send()), std::ios::binary};
         texts.push_back(win::from_utf8(std::string(std::istreambuf_iterator<char>(in), {})));
@@ -303,10 +303,10 @@ TEST_F(OpenSessionLinkTest, BadDatabaseNamesAreRefusedAndChangeNothing) {
             EXPECT_NE(e.text().find(L"is not valid"), std::wstring::npos) << win::to_utf8(e.text());
         }
         // The same name given to the runner's statements.
-        EXPECT_THROW(maintenance::exec_sql(kSession, name, L"DELETE FROM canary"), edb::EEDBError);
-        EXPECT_THROW(maintenance::database_exists(kSession, name, database()), edb::EEDBError);
-        EXPECT_FALSE(maintenance::database_exists(kSession, database(), name));
-        EXPECT_FALSE(maintenance::table_exists(kSession, database(), name, L"canary"));
+        EXPECT_THROW(sql::exec_sql(kSession, name, L"DELETE FROM canary"), edb::EEDBError);
+        EXPECT_THROW(sql::database_exists(kSession, name, database()), edb::EEDBError);
+        EXPECT_FALSE(sql::database_exists(kSession, database(), name));
+        EXPECT_FALSE(sql::table_exists(kSession, database(), name, L"canary"));
         EXPECT_EQ(value(L"SELECT count(*) FROM canary"), L"1");
     }
 }

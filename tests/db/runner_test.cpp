@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "db_fixture.h"
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 #include "platform/text.h"
 #include "platform/win/win32_error.h"
 
 namespace ledg::testing_db {
 namespace {
 
-using namespace ledg::maintenance;
+using namespace ledg::sql;
 
 class RunnerTest : public DbTest {};
 

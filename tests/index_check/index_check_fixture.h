@@ -24,7 +24,7 @@
 #include "install/U_Data.h"
 #include "install/settings.h"
 #include "maintenance/catalogue.h"
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 #include "platform/error_text.h"
 #include "platform/edb/statement.h"
 #include "platform/gui/application.h"

@@ -185,8 +185,7 @@ TEST_F(IndexCheckTest, ServerThatStopsAnsweringEndsInTheErrorReport) {
     testing_db::PgRelay relay(win::to_utf8(pg_env().host), pg_env().port);
     data->EDBSession1.SetRemotePort(relay.port());
     install::settings().server_port = relay.port();
-    EXPECT_TRUE(
-        maintenance::table_exists(install::settings().session_name, database, database, L"RAKTAR"));
+    EXPECT_TRUE(sql::table_exists(install::settings().session_name, database, database, L"RAKTAR"));
     relay.freeze();
     const auto start = std::chrono::steady_clock::now();
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "install/U_Data.h"
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 #include "platform/gui/application.h"
 
 namespace ledg {
@@ -18,7 +18,7 @@ TEST(DataModuleWait, HourglassWhileWaitingThenTheDefault) {
     data.EDBSession1.OnWait(data.EDBSession1, false);
     EXPECT_EQ(app.screen_cursor(), gui::Cursor::Default);
     // The lock retry's wait, as the index check runs it on the session "Ledgora".
-    maintenance::busy_wait(data.EDBSession1.SessionName(), 1);
+    sql::busy_wait(data.EDBSession1.SessionName(), 1);
     EXPECT_EQ(app.screen_cursor(), gui::Cursor::Default);
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/LgFixDataSet.h"
+#include "sql/LgFixDataSet.h"
 #include "platform/edb/table.h"
 
-namespace ledg::maintenance {
+namespace ledg::sql {
 
 class TLgEDBTable : public edb::Table {
   public:
@@ -38,4 +38,4 @@ class TLgEDBTable : public edb::Table {
     std::unique_ptr<TLgFixDataSet> FFixDataSet;
 };
 
-}  // namespace ledg::maintenance
+}  // namespace ledg::sql

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "maintenance/LgEDBQuery.h"
-#include "maintenance/LgEDBTable.h"
+#include "sql/LgEDBQuery.h"
+#include "sql/LgEDBTable.h"
 #include "platform/crash/report_sender.h"
 #include "platform/edb/session.h"
 
-namespace ledg::maintenance {
+namespace ledg::sql {
 
 // The caller's query slot: empty, or the query of the last run_sql; always ended with
 // free_query.
@@ -67,4 +67,4 @@ crash::ExceptionReport error_report(const std::exception& error, crash::ReportSe
 void send_error_report(const std::exception& error,
                        crash::ReportSettings settings = report_settings());
 
-}  // namespace ledg::maintenance
+}  // namespace ledg::sql

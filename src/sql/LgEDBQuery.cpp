@@ -1,6 +1,6 @@
-#include "maintenance/LgEDBQuery.h"
+#include "sql/LgEDBQuery.h"
 
-namespace ledg::maintenance {
+namespace ledg::sql {
 
 TLgEDBQuery::TLgEDBQuery() : FFixDataSet(std::make_unique<TLgFixDataSet>(this)) {}
 
@@ -19,4 +19,4 @@ void TLgEDBQuery::InternalOpen() {
     FFixDataSet->CacheClear();
 }
 
-}  // namespace ledg::maintenance
+}  // namespace ledg::sql

@@ -1,4 +1,4 @@
-// Parts of the maintenance layer without a server: the cache's string list comparison, the
+// Parts of the statement runner's layer without a server: the cache's string list comparison, the
 // report hand-over and the busy wait.
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "maintenance/LgQuickStringList.h"
-#include "maintenance/sql_runner.h"
+#include "sql/LgQuickStringList.h"
+#include "sql/sql_runner.h"
 #include "platform/edb/edb_error.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
@@ -21,7 +21,7 @@ namespace ledg {
 namespace {
 
 TEST(QuickStringList, FoldsOnlyAsciiLetters) {
-    maintenance::TLgQuickStringList list;
+    sql::TLgQuickStringList list;
     list.SetSorted(true);
     for (const wchar_t* s : {L"KOD", L"kod", L"Á", L"á", L"_x", L"nev", L"Z"})
         list.AddObject(s, nullptr);
@@ -49,11 +49,11 @@ TEST(ReportSender, ACaughtErrorGoesToTheOutboxOnlyWhenAutomaticSendingIsOn) {
     const edb::EEDBError error({{L"XX000", 0, L"cache lookup failed"}}, L"database x");
 
     settings.auto_send = false;
-    maintenance::send_error_report(error, settings);
+    sql::send_error_report(error, settings);
     EXPECT_FALSE(test::file_exists(settings.outbox_dir));
 
     settings.auto_send = true;
-    maintenance::send_error_report(error, settings);
+    sql::send_error_report(error, settings);
     const auto sent = test::folder_entries(settings.outbox_dir);
     ASSERT_EQ(sent.size(), 1u);
     const std::string body = test::read_all(settings.outbox_dir + L"\\" + sent[0]);
@@ -62,10 +62,9 @@ TEST(ReportSender, ACaughtErrorGoesToTheOutboxOnlyWhenAutomaticSendingIsOn) {
     EXPECT_NE(body.find("cache lookup failed"), std::string::npos) << body;
 
     // Other errors by their C++ names, as the report window shows them.
-    EXPECT_NE(maintenance::error_report(std::out_of_range("x"), settings)
-                  .BuildText()
-                  .find(L"std::out_of_range"),
-              std::wstring::npos);
+    EXPECT_NE(
+        sql::error_report(std::out_of_range("x"), settings).BuildText().find(L"std::out_of_range"),
+        std::wstring::npos);
 }
 
 TEST(BusyWait, WaitsHalfSecondsAndEndsTheSessionsWait) {
@@ -75,7 +74,7 @@ TEST(BusyWait, WaitsHalfSecondsAndEndsTheSessionsWait) {
     std::vector<bool> events;
     session.OnWait = [&events](edb::Session&, bool waiting) { events.push_back(waiting); };
     const auto start = std::chrono::steady_clock::now();
-    maintenance::busy_wait(L"busywaittest", 1);
+    sql::busy_wait(L"busywaittest", 1);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
@@ -86,10 +85,10 @@ TEST(BusyWait, WaitsHalfSecondsAndEndsTheSessionsWait) {
     EXPECT_FALSE(events.back());
     EXPECT_EQ(std::count(events.begin(), events.end(), false), 1);
     events.clear();
-    maintenance::busy_wait(L"BusyWaitTest", 0);
+    sql::busy_wait(L"BusyWaitTest", 0);
     EXPECT_EQ(events, (std::vector<bool>{true, false}));
     // Without a session of that name the wait only waits.
-    maintenance::busy_wait(L"nincs ilyen", 0);
+    sql::busy_wait(L"nincs ilyen", 0);
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
-#include "maintenance/sql_runner.h"
+#include "sql/sql_runner.h"
 
 #include <windows.h>
 
 #include <chrono>
 
-#include "maintenance/report_build_settings.h"
+#include "sql/report_build_settings.h"
 #include "platform/edb/statement.h"
 #include "platform/error_text.h"
 #include "platform/text.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 
-namespace ledg::maintenance {
+namespace ledg::sql {
 
 namespace {
 
@@ -160,4 +160,4 @@ void send_error_report(const std::exception& error, crash::ReportSettings settin
     report.Send();
 }
 
-}  // namespace ledg::maintenance
+}  // namespace ledg::sql

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "maintenance/LgQuickStringList.h"
+#include "sql/LgQuickStringList.h"
 #include "platform/edb/dataset.h"
 
-namespace ledg::maintenance {
+namespace ledg::sql {
 
 class TLgFixDataSet {
   public:
@@ -32,4 +32,4 @@ class TLgFixDataSet {
     unsigned long long FFieldsGeneration = 0;  // of the fields the entries point to
 };
 
-}  // namespace ledg::maintenance
+}  // namespace ledg::sql

@@ -1,8 +1,8 @@
-#include "maintenance/LgFixDataSet.h"
+#include "sql/LgFixDataSet.h"
 
 #include "platform/edb/edb_error.h"
 
-namespace ledg::maintenance {
+namespace ledg::sql {
 
 TLgFixDataSet::TLgFixDataSet(edb::DataSet* data_set)
     : FFieldCache(std::make_unique<TLgQuickStringList>()), FDataSet(data_set) {
@@ -37,4 +37,4 @@ edb::Field& TLgFixDataSet::FieldByName(const std::wstring& name) {
     throw edb::EDatabaseError(L"Field '" + name + L"' not found");
 }
 
-}  // namespace ledg::maintenance
+}  // namespace ledg::sql

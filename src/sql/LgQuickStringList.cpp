@@ -1,10 +1,10 @@
-#include "maintenance/LgQuickStringList.h"
+#include "sql/LgQuickStringList.h"
 
 #include <algorithm>
 
 #include "platform/text.h"
 
-namespace ledg::maintenance {
+namespace ledg::sql {
 
 void TLgQuickStringList::SetSorted(bool value) {
     if (value && !sorted_) {
@@ -78,4 +78,4 @@ size_t TLgQuickStringList::AddObject(const std::wstring& text, Object object) {
     return index;
 }
 
-}  // namespace ledg::maintenance
+}  // namespace ledg::sql

@@ -7,7 +7,7 @@
 
 #include "platform/edb/dataset.h"
 
-namespace ledg::maintenance {
+namespace ledg::sql {
 
 class TLgQuickStringList {
   public:
@@ -51,4 +51,4 @@ class TLgQuickStringList {
     bool case_sensitive_ = false;
 };
 
-}  // namespace ledg::maintenance
+}  // namespace ledg::sql

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "maintenance/LgFixDataSet.h"
+#include "sql/LgFixDataSet.h"
 #include "platform/edb/query.h"
 
-namespace ledg::maintenance {
+namespace ledg::sql {
 
 class TLgEDBQuery : public edb::Query {
   public:
@@ -25,4 +25,4 @@ class TLgEDBQuery : public edb::Query {
     std::unique_ptr<TLgFixDataSet> FFixDataSet;
 };
 
-}  // namespace ledg::maintenance
+}  // namespace ledg::sql

@@ -1,8 +1,8 @@
-#include "maintenance/LgEDBTable.h"
+#include "sql/LgEDBTable.h"
 
 #include "platform/text.h"
 
-namespace ledg::maintenance {
+namespace ledg::sql {
 
 TLgEDBTable::TLgEDBTable() : FFixDataSet(std::make_unique<TLgFixDataSet>(this)) {}
 
@@ -42,4 +42,4 @@ void TLgEDBTable::InternalLast() {
     edb::Table::InternalLast();
 }
 
-}  // namespace ledg::maintenance
+}  // namespace ledg::sql
