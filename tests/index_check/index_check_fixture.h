@@ -150,6 +150,11 @@ class IndexCheckTest : public ::testing::Test {
     // The test's database as a copy of another of the server's databases, before anything else
     // of the test uses it.
     void copy_of(const std::wstring& source) {
+        // The links of the test's and the program's sessions to the database it replaces go
+        // first (the program's with its lanes' idle ones): the server would cut them under
+        // their feet.
+        admin->drop_connection(database);
+        data->EDBSession1.Close();
         admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
         admin->run(L"postgres", L"CREATE DATABASE " + database + L" TEMPLATE " + source);
     }

@@ -115,14 +115,14 @@ TEST_F(IndexCheckTest, TableLockedThroughoutEndsTheRunWithTheLockError) {
 // table is verified and repaired, then given its indexes; no other table is verified.
 TEST_F(IndexCheckTest, DamagedIndexIsVerifiedAndRepaired) {
     struct Case {
-        const wchar_t* database;  // of the year 2026; the check works on the one of 2015
+        const wchar_t* damaged;  // copied into the test's own database: other tests copy it too
         const wchar_t* index_order;
-    } cases[] = {{L"ledgd_2026", L"id"}, {L"ledgl_2026", L"kod"}};
+    } cases[] = {{L"ledgd_2015", L"id"}, {L"ledgl_2015", L"kod"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(win::to_utf8(c.database));
+        SCOPED_TRACE(win::to_utf8(c.damaged));
         errors.clear();
-        install::settings().db_name = c.database;
-        const std::wstring checked = window->database_of_year(c.database, L"2015");
+        copy_of(c.damaged);
+        const std::wstring& checked = database;
         const auto mark = log_mark();
 
         run_check();
