@@ -52,7 +52,8 @@ bool TAbl_konv::index_check_to_end(bool full) {
     std::optional<maintenance::FullIndexCheck> full_check;
     if (full)
         full_check.emplace(index_check_database, [this](const std::wstring& line) { log(line); });
-    // Nothing is connected until the first index is built or checked.
+    // Nothing is connected until the first index is built or checked (the full check: until
+    // the walk starts).
     maintenance::RequestLanes lanes(s.session_name, index_check_database);
     running_lanes_ = &lanes;
     win::ScopeExit forget([this] { running_lanes_ = nullptr; });
@@ -114,6 +115,9 @@ std::wstring TAbl_konv::database_of_year(const std::wstring& db_name, const std:
 
 void TAbl_konv::check_all_tables(maintenance::RequestLanes& lanes,
                                  maintenance::FullIndexCheck* full_check) {
+    // The full check gives every table to the lanes: their logins run beside the walk's first
+    // question (the catalogue of the tables' indexes).
+    if (full_check) lanes.log_in_now();
     const std::size_t tables = maintenance::index_catalogue.size();
     std::vector<std::wstring> names;
     for (const auto& row : maintenance::index_catalogue) names.emplace_back(row.table);

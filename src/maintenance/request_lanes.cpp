@@ -27,6 +27,7 @@ std::vector<edb::odbc::ResultSet> LaneLink::request(const std::wstring& sql,
     if (lanes_.cancelled_)
         throw edb::EEDBError({{L"57014", 0, L"The request was not sent: the work was cancelled"}},
                              L"lane " + std::to_wstring(lane_ + 1));
+    // The lane's own link: nobody else touches it while the job runs.
     RequestLanes::Lane& lane = lanes_.lanes_[lane_];
     edb::odbc::Deadline deadline{lanes_.seconds_for(kind), [&lanes = lanes_, index = lane_] {
                                      return lanes.ask_wait_once_more(index);
@@ -56,12 +57,12 @@ RequestLanes::RequestLanes(const std::wstring& session_name, const std::wstring&
 
 RequestLanes::~RequestLanes() {
     bool waited = false;
-    for (const auto& lane : lanes_) waited = waited || lane.busy;
-    // Nobody waits for the work any more: what runs is cancelled, not waited out.
-    cancelled_ = true;
-    queued_.clear();
     {
         std::lock_guard lock(mutex_);
+        for (const auto& lane : lanes_) waited = waited || lane.running;
+        // Nobody waits for the work any more: what runs is cancelled, not waited out.
+        cancelled_ = true;
+        queued_.clear();
         quit_ = true;
         // A lane waiting for the time-out answer gives its request up.
         for (auto& lane : lanes_) lane.answered = true;
@@ -74,9 +75,9 @@ RequestLanes::~RequestLanes() {
     }
     for (auto& lane : lanes_) lane.thread.join();
     for (auto& lane : lanes_) {
-        // The link of a job cut off may be in the middle of a transaction: it closes with the
-        // lane (the server rolls back).
-        if (lane.busy || !lane.conn || !lane.conn->usable()) continue;
+        // The link of a job cut off was dropped when the job ended (it may have been in the
+        // middle of a transaction; the server rolls back).
+        if (!lane.conn || !lane.conn->usable()) continue;
         try {
             session_.give_back_reader(database_, std::move(lane.conn));
         } catch (const std::exception&) {
@@ -88,20 +89,31 @@ RequestLanes::~RequestLanes() {
 
 bool RequestLanes::all_ended() const {
     for (const auto& lane : lanes_)
-        if (lane.busy && !lane.finished) return false;
+        if (lane.running) return false;
     return true;
 }
 
+std::size_t RequestLanes::queued_jobs() {
+    std::lock_guard lock(mutex_);
+    return queued_.size();
+}
+
 void RequestLanes::cancel_running() {
-    for (auto& lane : lanes_)
-        if (lane.busy && lane.conn) lane.conn->cancel();
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& lane : lanes_)
+            if (lane.running && lane.conn) lane.conn->cancel();
+    }
     last_cancel_ = std::chrono::steady_clock::now();
 }
 
 void RequestLanes::cancel() {
     if (cancelled_) return;
-    cancelled_ = true;
-    queued_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        queued_.clear();
+    }
     cancel_running();
 }
 
@@ -109,29 +121,66 @@ unsigned RequestLanes::seconds_for(edb::RequestKind kind) const {
     return kind == edb::RequestKind::Long ? edb::Session::kLongRequestSeconds : ordinary_seconds_;
 }
 
+void RequestLanes::log_in_now() {
+    for (auto& lane : lanes_) {
+        {
+            std::lock_guard lock(mutex_);
+            if (lane.conn || lane.logging_in || lane.running) continue;
+        }
+        std::unique_ptr<edb::odbc::Connection> kept = session_.idle_reader(database_);
+        if (!kept && !login_) login_ = session_.reader_login(database_);
+        {
+            std::lock_guard lock(mutex_);
+            if (kept)
+                lane.conn = std::move(kept);
+            else
+                lane.logging_in = true;
+        }
+        changed_.notify_all();
+    }
+}
+
 void RequestLanes::work(std::size_t index) {
     Lane& lane = lanes_[index];
     LaneLink link(*this, index);
+    std::unique_lock lock(mutex_);
+    const auto may_start = [&] { return lane.conn && !queued_.empty() && !failed_ && !cancelled_; };
     for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return quit_ || (lane.job && !lane.finished); });
-            if (quit_ || !lane.job) return;
-            job = std::move(lane.job);
-            lane.job = nullptr;
+        changed_.wait(lock, [&] { return quit_ || lane.logging_in || may_start(); });
+        if (quit_) return;
+        if (lane.logging_in) {
+            lock.unlock();
+            std::unique_ptr<edb::odbc::Connection> conn;
+            try {
+                conn = login_();
+            } catch (...) {
+                // The window's thread logs in again when a job needs the lane: its login event
+                // is asked there, and the error raised there.
+            }
+            lock.lock();
+            if (!lane.conn) lane.conn = std::move(conn);
+            lane.logging_in = false;
+            changed_.notify_all();
+            continue;
         }
+        Queued next = std::move(queued_.front());
+        queued_.pop_front();
+        lane.running = true;
+        lock.unlock();
         std::exception_ptr error;
         try {
-            job(link);
+            next.job(link);
         } catch (...) {
             error = std::current_exception();
         }
-        {
-            std::lock_guard lock(mutex_);
-            lane.finished = true;
-            lane.error = error;
-        }
+        next.job = nullptr;
+        lock.lock();
+        lane.running = false;
+        if (error) failed_ = true;
+        // A link that broke is not used again: the lane connects anew for its next job. Nor is
+        // the link of a cancelled job, which may have stopped in the middle of a transaction.
+        if (lane.conn && (!lane.conn->usable() || cancelled_)) lane.conn.reset();
+        ended_.push_back({std::move(next.done), error});
         changed_.notify_all();
     }
 }
@@ -149,29 +198,23 @@ bool RequestLanes::ask_wait_once_more(std::size_t index) {
 }
 
 bool RequestLanes::pump(std::chrono::milliseconds wait) {
-    std::vector<std::size_t> ended, asking;
+    std::vector<Ended> ended;
+    std::vector<std::size_t> asking;
     {
         std::unique_lock lock(mutex_);
         const auto ready = [&] {
+            if (!ended_.empty()) return true;
             for (const auto& lane : lanes_)
-                if (lane.busy && (lane.finished || (lane.asking && !lane.answered))) return true;
+                if (lane.asking && !lane.answered) return true;
             return false;
         };
         if (wait.count() > 0) changed_.wait_for(lock, wait, ready);
-        for (std::size_t i = 0; i < lanes_.size(); ++i) {
-            Lane& lane = lanes_[i];
-            if (!lane.busy) continue;
-            if (lane.finished) {
-                ended.push_back(i);
-                lane.finished = false;
-                lane.busy = false;
-                if (lane.error && !first_error_) first_error_ = lane.error;
-                lane.error = nullptr;
-            } else if (lane.asking && !lane.answered) {
-                asking.push_back(i);
-            }
-        }
+        ended.swap(ended_);
+        for (std::size_t i = 0; i < lanes_.size(); ++i)
+            if (lanes_[i].asking && !lanes_[i].answered) asking.push_back(i);
     }
+    for (const Ended& end : ended)
+        if (end.error && !first_error_) first_error_ = end.error;
     for (std::size_t i : asking) {
         // The session's own answer, as for a request of this thread.
         bool stay = false;
@@ -183,45 +226,38 @@ bool RequestLanes::pump(std::chrono::milliseconds wait) {
         }
         changed_.notify_all();
     }
-    for (std::size_t i : ended) {
-        Lane& lane = lanes_[i];
-        // A link that broke is not used again: the lane connects anew for its next job. Nor is
-        // the link of a cancelled job, which may have stopped in the middle of a transaction.
-        if (lane.conn && (!lane.conn->usable() || cancelled_)) lane.conn.reset();
-        Done done = std::move(lane.done);
-        lane.done = nullptr;
-        // What a job found is kept also when another job's error ends the work.
-        if (done) done();
-    }
-    if (first_error_ || cancelled_) queued_.clear();
+    // What a job found is kept also when another job's error ends the work.
+    for (const Ended& end : ended)
+        if (end.done) end.done();
     dispatch();
-    bool running = !queued_.empty();
-    for (const auto& lane : lanes_) running = running || lane.busy;
+    std::lock_guard lock(mutex_);
+    if (first_error_ || cancelled_) queued_.clear();
+    bool running = !queued_.empty() || !ended_.empty();
+    for (const auto& lane : lanes_) running = running || lane.running;
     return running;
 }
 
 void RequestLanes::dispatch() {
-    for (std::size_t i = 0; i < lanes_.size() && !queued_.empty() && !first_error_ && !cancelled_;
-         ++i) {
-        Lane& lane = lanes_[i];
-        if (lane.busy) continue;
-        if (!lane.conn || !lane.conn->usable()) {
-            try {
-                lane.conn = session_.take_reader(database_);
-            } catch (...) {
-                first_error_ = std::current_exception();
-                queued_.clear();
-                return;
-            }
-        }
-        auto [job, done] = std::move(queued_.front());
-        queued_.pop_front();
-        lane.busy = true;
-        lane.done = std::move(done);
+    for (auto& lane : lanes_) {
         {
             std::lock_guard lock(mutex_);
-            lane.finished = false;
-            lane.job = std::move(job);
+            if (queued_.empty() || failed_ || first_error_ || cancelled_) return;
+            if (lane.conn || lane.logging_in || lane.running) continue;
+        }
+        // A lane without a link (its login failed, or its link broke) gets one here; it then
+        // takes the next job itself.
+        std::unique_ptr<edb::odbc::Connection> conn;
+        try {
+            conn = session_.take_reader(database_);
+        } catch (...) {
+            first_error_ = std::current_exception();
+            std::lock_guard lock(mutex_);
+            queued_.clear();
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            lane.conn = std::move(conn);
         }
         changed_.notify_all();
     }
@@ -244,13 +280,21 @@ void RequestLanes::drain() {
 void RequestLanes::submit(Job job, Done done) {
     if (cancelled_) throw Cancelled();
     if (first_error_) drain();
-    queued_.emplace_back(std::move(job), std::move(done));
+    {
+        std::lock_guard lock(mutex_);
+        queued_.push_back({std::move(job), std::move(done)});
+    }
+    changed_.notify_all();
     pump(std::chrono::milliseconds(0));
 }
 
 void RequestLanes::queue(Job job, Done done) {
     if (cancelled_) return;  // a done that adds work after the cancel: nothing starts
-    queued_.emplace_back(std::move(job), std::move(done));
+    {
+        std::lock_guard lock(mutex_);
+        queued_.push_back({std::move(job), std::move(done)});
+    }
+    changed_.notify_all();
 }
 
 void RequestLanes::poll() {
@@ -260,7 +304,7 @@ void RequestLanes::poll() {
 
 void RequestLanes::wait_for_room(std::size_t queued) {
     bool waited = false;
-    while (queued_.size() > queued && !first_error_ && !cancelled_ &&
+    while (queued_jobs() > queued && !first_error_ && !cancelled_ &&
            pump(std::chrono::milliseconds(20))) {
         waited = true;
         // The windows stay live: cancel may be called from here.

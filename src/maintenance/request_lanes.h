@@ -1,11 +1,12 @@
 // Lanes: a few connections of the session to one database, each with a thread of its own, so
 // that long requests (index builds, index checks) run at once on the server's cores while this
-// thread hands out the work and keeps the windows live.
+// thread queues the work, runs what follows each job and keeps the windows live. A lane takes
+// its next job from the queue itself as soon as it is free.
 //
 // The session is touched only on the thread that made the lanes: a lane's connection is taken
-// from the session there (when its first job starts, or after its link broke) and given back
-// there, and the session's remote time-out event is asked there on behalf of a lane whose
-// request ran past its time. A job sees only its lane's link.
+// from the session there (or logged in on the lane's thread with settings copied there, see
+// log_in_now) and given back there, and the session's remote time-out event is asked there on
+// behalf of a lane whose request ran past its time. A job sees only its lane's link.
 #pragma once
 
 #include <atomic>
@@ -57,8 +58,8 @@ class RequestLanes {
 
     static constexpr std::size_t kLanes = 2;
 
-    // Nothing is connected yet. The session is looked up by its name now; it must outlive the
-    // lanes.
+    // Nothing is connected yet (see log_in_now). The session is looked up by its name now; it
+    // must outlive the lanes.
     RequestLanes(const std::wstring& session_name, const std::wstring& database,
                  std::size_t lanes = kLanes);
     // The work was cancelled (cancel) before it was done: raised by submit, poll and wait_all.
@@ -74,14 +75,19 @@ class RequestLanes {
     RequestLanes(const RequestLanes&) = delete;
     RequestLanes& operator=(const RequestLanes&) = delete;
 
+    // Gets every lane its connection now: one that the session keeps, or else a login on the
+    // lane's own thread, all at once while this thread goes on. A login that fails there is
+    // made again on this thread when a job needs the lane (so the session's login event is
+    // asked here, and its error raised here).
+    void log_in_now();
     // Queues the job: it starts, in the order given, on the first lane free; done runs on this
     // thread (in a later call of submit, poll or wait_all) once the job has ended, also after
     // an error, so that what the job found before it is kept. After a job's error no queued
     // job starts: the error is raised here or by wait_all once the other running jobs have
     // ended.
     void submit(Job job, Done done = {});
-    // Queues the job behind the others without handing out work: for a done that adds work,
-    // which is handed out once the dones of the round have run.
+    // Queues the job behind the others, for a free lane to take, without collecting ended jobs
+    // here: for a done that adds work.
     void queue(Job job, Done done = {});
     // Hands queued jobs to lanes that became free and runs the done of ended ones; no wait.
     void poll();
@@ -101,43 +107,56 @@ class RequestLanes {
 
   private:
     friend class LaneLink;
+    struct Queued {
+        Job job;
+        Done done;
+    };
+    struct Ended {
+        Done done;
+        std::exception_ptr error;
+    };
+    // A lane's thread: logs its connection in when asked, then takes queued jobs itself while
+    // its link is usable and no job has failed.
     struct Lane {
+        // Under mutex_; the lane's thread uses it without the lock while it runs a job (this
+        // thread touches it only while no job runs on it).
         std::unique_ptr<edb::odbc::Connection> conn;
         std::unique_ptr<edb::odbc::Connection> watch_link;  // the server watch's, made when needed
-        Job job;                   // under mutex_: set while the lane has work
-        Done done;                 // this thread's only
-        bool busy = false;         // this thread's only: a job was handed over and not collected
-        bool finished = false;     // under mutex_: the job has ended
-        std::exception_ptr error;  // under mutex_
-        bool asking = false;       // under mutex_: the lane waits for the time-out answer
-        bool answered = false;     // under mutex_
-        bool wait_more = false;    // under mutex_
+        bool logging_in = false;  // under mutex_: the lane's own login is asked for or runs
+        bool running = false;     // under mutex_: the lane's thread has a job in hand
+        bool asking = false;      // under mutex_: the lane waits for the time-out answer
+        bool answered = false;    // under mutex_
+        bool wait_more = false;   // under mutex_
         std::thread thread;
     };
 
     void work(std::size_t lane);
     // Asked on a lane's thread when a request ran past its time: whether to wait once more.
     bool ask_wait_once_more(std::size_t lane);
-    // One round on this thread: waits at most wait for a lane, collects ended jobs, answers
-    // time-out questions and hands queued jobs to free lanes. False when no job is running
-    // or queued.
+    // One round on this thread: waits at most wait for a job to end, collects ended jobs,
+    // answers time-out questions and gives a link to lanes that have none while jobs wait.
+    // False when no job is running or queued.
     bool pump(std::chrono::milliseconds wait);
     void dispatch();
     // Waits until no job runs, then raises Cancelled or the first error of a job.
     void drain();
-    // Asks the server to cancel the requests of the busy lanes. A cancel that reaches a lane
+    // Asks the server to cancel the requests of the running jobs. A cancel that reaches a lane
     // before its request is on the way does nothing, so it is asked again while jobs run.
     void cancel_running();
     bool all_ended() const;  // under mutex_
+    std::size_t queued_jobs();
     unsigned seconds_for(edb::RequestKind kind) const;
 
     edb::Session& session_;
     std::wstring database_;
     unsigned ordinary_seconds_;
+    edb::Session::ReaderLogin login_;  // set before any lane is asked to log in
     std::vector<Lane> lanes_;
-    std::deque<std::pair<Job, Done>> queued_;  // this thread's only
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::deque<Queued> queued_;       // under mutex_
+    std::vector<Ended> ended_;        // under mutex_: jobs whose done has not run yet
+    bool failed_ = false;             // under mutex_: a job ended with an error
     bool quit_ = false;               // under mutex_
     std::exception_ptr first_error_;  // this thread's only
     std::atomic<bool> cancelled_{false};

@@ -173,25 +173,39 @@ std::wstring Session::connection_string(const std::wstring& database) const {
            L";" + kLinkOptions;
 }
 
+std::unique_ptr<odbc::Connection> Session::Login::operator()() const {
+    // The server repeats the login name in its words ("password authentication failed for
+    // user ..."): no error of the link may show it.
+    auto conn =
+        std::make_unique<odbc::Connection>(*env, connection_string, where, login_timeout, secrets);
+    if (ansi) {
+        conn->SetNarrowCodePage(1250);
+        conn->send_before(L"SET client_encoding TO 'WIN1250';");
+    }
+    conn->run(kLockTimeout, {setup_timeout, {}});
+    return conn;
+}
+
+Session::Login Session::login_to(const std::wstring& database, unsigned login_timeout,
+                                 unsigned setup_timeout) {
+    if (!env_) env_ = std::make_unique<odbc::Environment>();
+    const std::wstring host = remote_host_.empty() ? remote_address_ : remote_host_;
+    return {env_.get(),
+            connection_string(database),
+            L"database " + text::ascii_lower(database) + L" at " + host + L":" +
+                std::to_wstring(remote_port_),
+            login_timeout,
+            setup_timeout,
+            {login_user_, login_password_},
+            character_set_ == CharacterSet::Ansi};
+}
+
 std::unique_ptr<odbc::Connection> Session::connect(const std::wstring& database,
                                                    unsigned login_timeout, unsigned setup_timeout) {
-    if (!env_) env_ = std::make_unique<odbc::Environment>();
     const std::wstring host = remote_host_.empty() ? remote_address_ : remote_host_;
     for (;;) {
         try {
-            // The server repeats the login name in its words ("password authentication
-            // failed for user ..."): no error of the link may show it.
-            auto conn = std::make_unique<odbc::Connection>(
-                *env_, connection_string(database),
-                L"database " + text::ascii_lower(database) + L" at " + host + L":" +
-                    std::to_wstring(remote_port_),
-                login_timeout, std::vector<std::wstring>{login_user_, login_password_});
-            if (character_set_ == CharacterSet::Ansi) {
-                conn->SetNarrowCodePage(1250);
-                conn->send_before(L"SET client_encoding TO 'WIN1250';");
-            }
-            conn->run(kLockTimeout, {setup_timeout, {}});
-            return conn;
+            return login_to(database, login_timeout, setup_timeout)();
         } catch (const EEDBError& e) {
             if (!login_refused(e)) {
                 // The driver reports a missing database as a failed connection.
@@ -278,6 +292,19 @@ std::unique_ptr<odbc::Connection> Session::take_reader(const std::wstring& datab
     auto reader = std::move(idle.back());
     idle.pop_back();
     return reader;
+}
+
+std::unique_ptr<odbc::Connection> Session::idle_reader(const std::wstring& database) {
+    auto it = idle_readers_.find(text::ascii_lower(database));
+    if (it == idle_readers_.end() || it->second.empty()) return nullptr;
+    auto reader = std::move(it->second.back());
+    it->second.pop_back();
+    return reader;
+}
+
+Session::ReaderLogin Session::reader_login(const std::wstring& database) {
+    connected_for(database);
+    return [login = login_to(database, login_timeout_, remote_timeout_)] { return login(); };
 }
 
 void Session::give_back_reader(const std::wstring& database,

@@ -130,6 +130,14 @@ class Session {
     // (its locks then hold nobody else's statements of this session); handed back when done.
     std::unique_ptr<odbc::Connection> take_reader(const std::wstring& database);
     void give_back_reader(const std::wstring& database, std::unique_ptr<odbc::Connection> reader);
+    // A connection of the database kept by give_back_reader, or nothing; nothing is connected.
+    std::unique_ptr<odbc::Connection> idle_reader(const std::wstring& database);
+    // A login of a new connection of the database that another thread may make while this one
+    // goes on: it touches nothing of the session (the settings are copied now, the session is
+    // connected now) and must be made while the session lives. A refused login is not retried
+    // there: it fails, and take_reader, on this thread, asks the login event.
+    using ReaderLogin = std::function<std::unique_ptr<odbc::Connection>()>;
+    ReaderLogin reader_login(const std::wstring& database);
     // Sends statements as one request on a connection of this session.
     std::vector<odbc::ResultSet> request_on(odbc::Connection& conn, const std::wstring& sql,
                                             RequestKind kind);
@@ -143,6 +151,19 @@ class Session {
     // Connects the session when needed; a request must name its database.
     void connected_for(const std::wstring& database);
     std::wstring connection_string(const std::wstring& database) const;
+    // One login of a new connection with the settings of the moment; any thread may make it
+    // while the session (its environment) lives.
+    struct Login {
+        const odbc::Environment* env;
+        std::wstring connection_string;
+        std::wstring where;
+        unsigned login_timeout;
+        unsigned setup_timeout;
+        std::vector<std::wstring> secrets;
+        bool ansi;
+        std::unique_ptr<odbc::Connection> operator()() const;
+    };
+    Login login_to(const std::wstring& database, unsigned login_timeout, unsigned setup_timeout);
     // A new connection of the database whose login gives up after login_timeout seconds and
     // whose first request (its settings) after setup_timeout seconds.
     std::unique_ptr<odbc::Connection> connect(const std::wstring& database, unsigned login_timeout,
