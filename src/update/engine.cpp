@@ -125,11 +125,15 @@ void remove_leftover(const std::wstring& path, Progress& progress, SwapLog& even
     }
 }
 
+// A network folder apart from the program folder: a second folder to look after.
+bool separate_network_folder(const install::InstallationSettings& s) {
+    return !s.network_dir.empty() && s.network_dir != s.program_dir;
+}
+
 void remove_obsolete_files(const install::InstallationSettings& s, Progress& progress,
                            SwapLog& events) {
     // Without a network folder there is no second copy of the library to look for.
-    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
-        win::file_exists(s.network_dir + kObsoleteLibrary))
+    if (separate_network_folder(s) && win::file_exists(s.network_dir + kObsoleteLibrary))
         remove_leftover(s.network_dir + kObsoleteLibrary, progress, events);
     remove_leftover(s.program_dir + kObsoleteLibrary, progress, events);
     for (const wchar_t* name : kEreportFiles)
@@ -175,6 +179,21 @@ void recover(const std::wstring& folder, Progress& progress) {
 
 }  // namespace
 
+bool writes_network_folder(const install::InstallationSettings& s) {
+    return install::make_folder(s.network_dir, false);
+}
+
+std::wstring update_folder(const install::InstallationSettings& s) {
+    return writes_network_folder(s) ? s.network_dir : s.program_dir;
+}
+
+std::wstring next_update_folder(const install::Location& location) {
+    const auto& s = location.settings;
+    const bool network =
+        !s.network_dir.empty() && install::make_folder(location.network_base, false);
+    return network ? s.network_dir : s.program_dir;
+}
+
 Outcome run_update(const install::InstallationSettings& s, bool silent, Progress& progress,
                    std::chrono::milliseconds hold_budget, std::chrono::milliseconds hold_ceiling) {
     if (s.program_dir.find(s.current_year) == std::wstring::npos) {
@@ -183,7 +202,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     }
     progress.advance();
 
-    const bool network = install::make_folder(s.network_dir, false);
+    const bool network = writes_network_folder(s);
     const std::wstring& target = network ? s.network_dir : s.program_dir;
     // indit.ini names a network folder that is not there: the program folder is updated, and
     // the operator and the scripts learn that the workstations keep the old program.
@@ -268,9 +287,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
 
 void recover_at_start(const install::InstallationSettings& s, Progress& progress) {
     recover(s.program_dir, progress);
-    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
-        install::make_folder(s.network_dir, false))
-        recover(s.network_dir, progress);
+    if (separate_network_folder(s) && writes_network_folder(s)) recover(s.network_dir, progress);
 }
 
 void empty_temp_folder(const std::wstring& folder, Progress& progress, win::HoldEvents* events) {
