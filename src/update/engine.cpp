@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "install/path_utils.h"
+#include "platform/error_text.h"
 #include "platform/text.h"
 #include "platform/win/file_holds.h"
 #include "platform/win/files.h"
@@ -116,13 +117,24 @@ bool already_current(const std::wstring& target) {
     return true;
 }
 
-// Leftovers of older versions: their removal never stops the update.
+// Leftovers of older versions: their removal never stops the update. One that is there and
+// stays is a line of the log with the reason (a hold has its own line from events).
 void remove_leftover(const std::wstring& path, Progress& progress, SwapLog& events) {
+    std::wstring reason;
     try {
-        if (remove_file(path, &events)) progress.log(L"törölve: " + path);
+        const DWORD code = remove_file(path, &events);
+        if (code == ERROR_SUCCESS) {
+            progress.log(L"törölve: " + path);
+            return;
+        }
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+            win::is_hold(code, path))
+            return;
+        reason = win::system_message(code);
     } catch (...) {
-        // Whatever is left stays.
+        reason = describe_error(std::current_exception());
     }
+    progress.log(L"nem törölhető, marad: " + path + L" (" + reason + L")");
 }
 
 // A network folder apart from the program folder: a second folder to look after.
@@ -158,6 +170,8 @@ bool install_packages(const install::InstallationSettings& s, Progress& progress
         }
         return true;
     } catch (const std::exception&) {
+        progress.log(L"a TB állomány nem írható: " + writing + L" (" +
+                     error_message(std::current_exception()) + L")");
         progress.tell(kPackagesFailed + writing);
         return false;
     }

@@ -123,11 +123,11 @@ Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events) {
     return digest;
 }
 
-bool remove_file(const std::wstring& path, win::HoldEvents* events) {
+std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events) {
     const DWORD code = win::retry_while_held([&] { return win::result_of(win::delete_file(path)); },
                                              path, events, win::HoldNeed::Leftover);
     if (code != ERROR_SUCCESS && events && win::is_hold(code, path)) events->left(path);
-    return code == ERROR_SUCCESS;
+    return code;
 }
 
 std::uint32_t read_pieces(const std::wstring& path,
