@@ -83,7 +83,7 @@ std::wstring why_unreached(const std::wstring& network_dir) {
     const std::wstring folder = install::remove_backslash(network_dir);
     const auto last = folder.rfind(L'\\');
     const std::wstring base = last == std::wstring::npos ? std::wstring() : folder.substr(0, last);
-    if (base.empty() || !install::make_folder(base, false))
+    if (base.empty() || !install::folder_exists(base))
         return L"a mappa nem érhető el: " + install::add_backslash(base);
     return L"az évmappa nem hozható létre";
 }
@@ -194,7 +194,7 @@ void recover(const std::wstring& folder, Progress& progress) {
 }  // namespace
 
 bool writes_network_folder(const install::InstallationSettings& s) {
-    return install::make_folder(s.network_dir, false);
+    return install::folder_exists(s.network_dir);
 }
 
 std::wstring update_folder(const install::InstallationSettings& s) {
@@ -203,8 +203,7 @@ std::wstring update_folder(const install::InstallationSettings& s) {
 
 std::wstring next_update_folder(const install::Location& location) {
     const auto& s = location.settings;
-    const bool network =
-        !s.network_dir.empty() && install::make_folder(location.network_base, false);
+    const bool network = !s.network_dir.empty() && install::folder_exists(location.network_base);
     return network ? s.network_dir : s.program_dir;
 }
 
