@@ -13,10 +13,6 @@ namespace ledg::update {
 
 namespace {
 
-bool present(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 FileCheck check_file(const std::wstring& path, const ProgramFile& file) {
     FileCheck c;
     c.path = path;
@@ -72,10 +68,10 @@ Verification verify_folder(const std::wstring& folder) {
     // What a run that was cut off (or one that runs now) leaves in the folder.
     const std::wstring journal = kJournalName;
     for (const std::wstring& name : {journal, journal + kStagedSuffix, std::wstring(kLockName)})
-        if (present(folder + name)) v.pending.push_back(folder + name);
+        if (win::path_exists(folder + name)) v.pending.push_back(folder + name);
     for (const auto& f : kProgramFiles)
         for (const wchar_t* suffix : {kStagedSuffix, kSideSuffix})
-            if (present(folder + f.target + suffix))
+            if (win::path_exists(folder + f.target + suffix))
                 v.pending.push_back(folder + f.target + suffix);
     return v;
 }

@@ -8,6 +8,8 @@ namespace ledg::win {
 
 // True when path names an existing file (not a folder); links are followed.
 bool file_exists(const std::wstring& path);
+// True when something by that name exists: a file or a folder (the name is taken).
+bool path_exists(const std::wstring& path);
 // True when path names an existing folder; a link is followed to its target (a dangling link is
 // no folder).
 bool folder_exists(const std::wstring& path);
