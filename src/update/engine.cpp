@@ -110,9 +110,7 @@ bool already_current(const std::wstring& target) {
     }
     for (const auto& f : kProgramFiles) {
         const auto facts = file_facts(target + f.target);
-        const auto recorded = recorded_sha256(f.resource);
-        if (!facts || facts->sha256 != (recorded ? *recorded : sha256(resource_data(f.resource))))
-            return false;
+        if (!facts || facts->sha256 != expected_sha256(f.resource)) return false;
     }
     return true;
 }

@@ -154,15 +154,24 @@ std::uint32_t read_pieces(const std::wstring& path,
     }
 }
 
-std::optional<FileFacts> file_facts(const std::wstring& path) {
+std::uint32_t read_facts(const std::wstring& path, FileFacts& facts,
+                         std::chrono::milliseconds hold_budget) {
     Sha256 hash;
+    facts = {};
+    const DWORD code = read_pieces(
+        path,
+        [&](std::span<const std::byte> piece) {
+            hash.update(piece);
+            facts.size += piece.size();
+        },
+        hold_budget);
+    if (code == ERROR_SUCCESS) facts.sha256 = hash.finish();
+    return code;
+}
+
+std::optional<FileFacts> file_facts(const std::wstring& path) {
     FileFacts facts;
-    const DWORD code = read_pieces(path, [&](std::span<const std::byte> piece) {
-        hash.update(piece);
-        facts.size += piece.size();
-    });
-    if (code != ERROR_SUCCESS) return std::nullopt;
-    facts.sha256 = hash.finish();
+    if (read_facts(path, facts) != ERROR_SUCCESS) return std::nullopt;
     return facts;
 }
 

@@ -77,6 +77,10 @@ struct FileFacts {
     std::uint64_t size = 0;
     Sha256Digest sha256{};
 };
+// Reads the file to its end (as read_pieces) for the size and SHA-256 of its content; the Win32
+// code of a failed open or read, else 0.
+std::uint32_t read_facts(const std::wstring& path, FileFacts& facts,
+                         std::chrono::milliseconds hold_budget = win::kHoldBudget);
 // The size and SHA-256 of a file's content; nothing when it cannot be read.
 std::optional<FileFacts> file_facts(const std::wstring& path);
 

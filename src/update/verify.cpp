@@ -17,10 +17,7 @@ FileCheck check_file(const std::wstring& path, const ProgramFile& file) {
     FileCheck c;
     c.path = path;
     c.expected_size = resource_data(file.resource).size();
-    if (const auto recorded = recorded_sha256(file.resource))
-        c.expected = *recorded;
-    else
-        c.expected = sha256(resource_data(file.resource));
+    c.expected = expected_sha256(file.resource);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = ::GetLastError();
@@ -33,17 +30,14 @@ FileCheck check_file(const std::wstring& path, const ProgramFile& file) {
         c.state = FileCheck::State::Folder;
         return c;
     }
-    Sha256 hash;
-    const DWORD code = read_pieces(path, [&](std::span<const std::byte> piece) {
-        hash.update(piece);
-        c.found_size += piece.size();
-    });
-    if (code != ERROR_SUCCESS) {
+    FileFacts found;
+    if (const DWORD code = read_facts(path, found); code != ERROR_SUCCESS) {
         c.state = FileCheck::State::Unreadable;
         c.error = code;
         return c;
     }
-    c.found = hash.finish();
+    c.found_size = found.size;
+    c.found = found.sha256;
     c.state = c.found_size == c.expected_size && c.found == c.expected ? FileCheck::State::Matches
                                                                        : FileCheck::State::Differs;
     return c;
