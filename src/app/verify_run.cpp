@@ -5,6 +5,7 @@
 #include "install/locator.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
+#include "update/engine.h"
 #include "update/kept_version.h"
 #include "update/verify.h"
 
@@ -27,11 +28,7 @@ install::Location find_installation(const std::vector<std::wstring>& params, con
 int run_verify(const std::vector<std::wstring>& params, const UpdateLog& log) {
     const install::Location location = find_installation(params, log);
     if (!location.found()) return kExitNotCompleted;
-    const auto& s = location.settings;
-    // The folder the update would write: the network year folder when its share is there.
-    const bool network =
-        !s.network_dir.empty() && install::make_folder(location.network_base, false);
-    const std::wstring& folder = network ? s.network_dir : s.program_dir;
+    const std::wstring folder = update::next_update_folder(location);
     const update::Verification verification = update::verify_folder(folder);
     for (const auto& line : update::describe(verification, folder)) log.write(line);
     // The previous version kept for /restore is told, and changes nothing of the answer.

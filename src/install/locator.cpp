@@ -86,7 +86,7 @@ std::wstring program_folder_candidate(const std::vector<std::wstring>& params,
         candidate = candidate.substr(0, semicolon) + year + L"\\";
     }
     if (!params.empty() && !params[0].empty() &&
-        named_range(kProgramFolder, kLongestFolder, [&] { return make_folder(params[0], false); }))
+        named_range(kProgramFolder, kLongestFolder, [&] { return folder_exists(params[0]); }))
         candidate = params[0];
     const bool found = named_range(kProgramFolder, kLongestFolder, [&] {
         candidate = remove_backslash(candidate);
@@ -137,7 +137,7 @@ Location locate_installation(const InstallationSettings& given, const LocatorRea
 
 bool create_network_year_folder(const Location& location) {
     const std::wstring& base = location.network_base;
-    return !named_range(kUtUj, kLongestNetworkBase, [&] { return make_folder(base, false); }) ||
+    return !named_range(kUtUj, kLongestNetworkBase, [&] { return folder_exists(base); }) ||
            named_range(kUtUj, kLongestNetworkBase,
                        [&] { return make_folder(base + location.settings.current_year, true); });
 }

@@ -8,7 +8,7 @@
 
 #include "platform/checked.h"
 #include "platform/text.h"
-#include "platform/win/handle.h"
+#include "platform/win/files.h"
 
 namespace ledg::install {
 
@@ -23,21 +23,6 @@ std::wstring copy_text(const std::wstring& text, std::int64_t start, std::int64_
     if (count <= 0 || start > size) return {};
     if (count > size - start + 1) count = size - start + 1;
     return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
-}
-
-// A folder that exists, a link being followed to its target (a dangling link is no folder).
-bool folder_exists(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return false;
-    }
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    win::UniqueFile target(
-        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    return target && ::GetFileInformationByHandle(target.get(), &info) &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
@@ -89,16 +74,11 @@ std::wstring remove_backslash(const std::wstring& path) {
     return path;
 }
 
+bool folder_exists(const std::wstring& path) { return win::folder_exists(remove_backslash(path)); }
+
 bool make_folder(const std::wstring& path, bool create) {
-    const std::wstring p = remove_backslash(path);
-    if (folder_exists(p)) return true;
-    if (!create) return false;
-    const auto first_pos = p.find(L'\\');
-    const auto first = checked<std::uint8_t>(first_pos == std::wstring::npos ? 0 : first_pos + 1);
-    const auto last = checked<std::uint8_t>(text::find_nth_from_end(1, p, L"\\"));
-    // The parent is made first; if that fails, so does the creation below.
-    if (first != last) make_folder(p.substr(0, last), true);
-    return ::CreateDirectoryW(p.c_str(), nullptr) != FALSE;
+    if (folder_exists(path)) return true;
+    return create && win::create_folders(remove_backslash(path));
 }
 
 std::wstring folder_prefix(const std::wstring& path) {

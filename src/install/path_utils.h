@@ -29,8 +29,10 @@ std::wstring remove_backslash(const std::wstring& path);
 // The path ready for appending a name: unchanged when empty or ending in ":" or "\"; one ASCII
 // letter becomes a drive root (C -> C:\); anything else gets "\" appended.
 std::wstring folder_prefix(const std::wstring& path);
-// True when the folder exists (links followed) or, with create, was created together with its
-// missing parents. Other failures show only in the result.
+// True when the folder exists (one trailing "\" allowed; links followed).
+bool folder_exists(const std::wstring& path);
+// True when the folder exists or, with create, was created together with its missing parents
+// (win::create_folders). Other failures show only in the result.
 bool make_folder(const std::wstring& path, bool create);
 
 }  // namespace ledg::install

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "install/path_utils.h"
+#include "platform/error_text.h"
 #include "platform/text.h"
 #include "platform/win/file_holds.h"
 #include "platform/win/files.h"
@@ -82,7 +83,7 @@ std::wstring why_unreached(const std::wstring& network_dir) {
     const std::wstring folder = install::remove_backslash(network_dir);
     const auto last = folder.rfind(L'\\');
     const std::wstring base = last == std::wstring::npos ? std::wstring() : folder.substr(0, last);
-    if (base.empty() || !install::make_folder(base, false))
+    if (base.empty() || !install::folder_exists(base))
         return L"a mappa nem érhető el: " + install::add_backslash(base);
     return L"az évmappa nem hozható létre";
 }
@@ -109,27 +110,40 @@ bool already_current(const std::wstring& target) {
     }
     for (const auto& f : kProgramFiles) {
         const auto facts = file_facts(target + f.target);
-        const auto recorded = recorded_sha256(f.resource);
-        if (!facts || facts->sha256 != (recorded ? *recorded : sha256(resource_data(f.resource))))
-            return false;
+        if (!facts || facts->sha256 != expected_sha256(f.resource)) return false;
     }
     return true;
 }
 
-// Leftovers of older versions: their removal never stops the update.
+// Leftovers of older versions: their removal never stops the update. One that is there and
+// stays is a line of the log with the reason (a hold has its own line from events).
 void remove_leftover(const std::wstring& path, Progress& progress, SwapLog& events) {
+    std::wstring reason;
     try {
-        if (remove_file(path, &events)) progress.log(L"törölve: " + path);
+        const DWORD code = remove_file(path, &events);
+        if (code == ERROR_SUCCESS) {
+            progress.log(L"törölve: " + path);
+            return;
+        }
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+            win::is_hold(code, path))
+            return;
+        reason = win::system_message(code);
     } catch (...) {
-        // Whatever is left stays.
+        reason = describe_error(std::current_exception());
     }
+    progress.log(L"nem törölhető, marad: " + path + L" (" + reason + L")");
+}
+
+// A network folder apart from the program folder: a second folder to look after.
+bool separate_network_folder(const install::InstallationSettings& s) {
+    return !s.network_dir.empty() && s.network_dir != s.program_dir;
 }
 
 void remove_obsolete_files(const install::InstallationSettings& s, Progress& progress,
                            SwapLog& events) {
     // Without a network folder there is no second copy of the library to look for.
-    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
-        win::file_exists(s.network_dir + kObsoleteLibrary))
+    if (separate_network_folder(s) && win::file_exists(s.network_dir + kObsoleteLibrary))
         remove_leftover(s.network_dir + kObsoleteLibrary, progress, events);
     remove_leftover(s.program_dir + kObsoleteLibrary, progress, events);
     for (const wchar_t* name : kEreportFiles)
@@ -154,6 +168,8 @@ bool install_packages(const install::InstallationSettings& s, Progress& progress
         }
         return true;
     } catch (const std::exception&) {
+        progress.log(L"a TB állomány nem írható: " + writing + L" (" +
+                     error_message(std::current_exception()) + L")");
         progress.tell(kPackagesFailed + writing);
         return false;
     }
@@ -175,6 +191,20 @@ void recover(const std::wstring& folder, Progress& progress) {
 
 }  // namespace
 
+bool writes_network_folder(const install::InstallationSettings& s) {
+    return install::folder_exists(s.network_dir);
+}
+
+std::wstring update_folder(const install::InstallationSettings& s) {
+    return writes_network_folder(s) ? s.network_dir : s.program_dir;
+}
+
+std::wstring next_update_folder(const install::Location& location) {
+    const auto& s = location.settings;
+    const bool network = !s.network_dir.empty() && install::folder_exists(location.network_base);
+    return network ? s.network_dir : s.program_dir;
+}
+
 Outcome run_update(const install::InstallationSettings& s, bool silent, Progress& progress,
                    std::chrono::milliseconds hold_budget, std::chrono::milliseconds hold_ceiling) {
     if (s.program_dir.find(s.current_year) == std::wstring::npos) {
@@ -183,7 +213,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     }
     progress.advance();
 
-    const bool network = install::make_folder(s.network_dir, false);
+    const bool network = writes_network_folder(s);
     const std::wstring& target = network ? s.network_dir : s.program_dir;
     // indit.ini names a network folder that is not there: the program folder is updated, and
     // the operator and the scripts learn that the workstations keep the old program.
@@ -268,9 +298,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
 
 void recover_at_start(const install::InstallationSettings& s, Progress& progress) {
     recover(s.program_dir, progress);
-    if (!s.network_dir.empty() && s.network_dir != s.program_dir &&
-        install::make_folder(s.network_dir, false))
-        recover(s.network_dir, progress);
+    if (separate_network_folder(s) && writes_network_folder(s)) recover(s.network_dir, progress);
 }
 
 void empty_temp_folder(const std::wstring& folder, Progress& progress, win::HoldEvents* events) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "install/locator.h"
 #include "install/settings.h"
 #include "platform/win/file_holds.h"
 
@@ -47,6 +48,15 @@ constexpr bool completed(Outcome outcome) {
     return outcome == Outcome::Completed || outcome == Outcome::NoPackages ||
            outcome == Outcome::LocalOnly;
 }
+
+// The update writes the network year folder of indit.ini when that folder is there, else the
+// program folder.
+bool writes_network_folder(const install::InstallationSettings& installation);
+std::wstring update_folder(const install::InstallationSettings& installation);
+// The folder that an update started now would write: before every update the locator makes the
+// network year folder when the share of indit.ini is there (install::create_network_year_folder),
+// so the share decides, not the year folder.
+std::wstring next_update_folder(const install::Location& location);
 
 // Runs the update of the installation. silent leaves out the success message. A file that
 // another program holds is waited for at most hold_budget in all; once the waits of the run have

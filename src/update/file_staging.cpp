@@ -123,11 +123,11 @@ Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events) {
     return digest;
 }
 
-bool remove_file(const std::wstring& path, win::HoldEvents* events) {
+std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events) {
     const DWORD code = win::retry_while_held([&] { return win::result_of(win::delete_file(path)); },
                                              path, events, win::HoldNeed::Leftover);
     if (code != ERROR_SUCCESS && events && win::is_hold(code, path)) events->left(path);
-    return code == ERROR_SUCCESS;
+    return code;
 }
 
 std::uint32_t read_pieces(const std::wstring& path,
@@ -154,15 +154,24 @@ std::uint32_t read_pieces(const std::wstring& path,
     }
 }
 
-std::optional<FileFacts> file_facts(const std::wstring& path) {
+std::uint32_t read_facts(const std::wstring& path, FileFacts& facts,
+                         std::chrono::milliseconds hold_budget) {
     Sha256 hash;
+    facts = {};
+    const DWORD code = read_pieces(
+        path,
+        [&](std::span<const std::byte> piece) {
+            hash.update(piece);
+            facts.size += piece.size();
+        },
+        hold_budget);
+    if (code == ERROR_SUCCESS) facts.sha256 = hash.finish();
+    return code;
+}
+
+std::optional<FileFacts> file_facts(const std::wstring& path) {
     FileFacts facts;
-    const DWORD code = read_pieces(path, [&](std::span<const std::byte> piece) {
-        hash.update(piece);
-        facts.size += piece.size();
-    });
-    if (code != ERROR_SUCCESS) return std::nullopt;
-    facts.sha256 = hash.finish();
+    if (read_facts(path, facts) != ERROR_SUCCESS) return std::nullopt;
     return facts;
 }
 

@@ -62,9 +62,9 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
 Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events = nullptr);
 
 // Deletes a leftover (a temporary file, an obsolete file) as the system does (a read-only file is
-// refused), waiting while another program holds it as long as events give a leftover; false
-// when it is still there (told to events as left when a hold keeps it).
-bool remove_file(const std::wstring& path, win::HoldEvents* events = nullptr);
+// refused), waiting while another program holds it as long as events give a leftover; the Win32
+// code of the failed deletion, else 0 (told to events as left when a hold keeps the file).
+std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events = nullptr);
 
 // Reads a file to its end in pieces of a quarter MiB, giving each to take; the Win32 code of a
 // failed open or read, else 0. An open refused because another program holds the file is tried
@@ -77,6 +77,10 @@ struct FileFacts {
     std::uint64_t size = 0;
     Sha256Digest sha256{};
 };
+// Reads the file to its end (as read_pieces) for the size and SHA-256 of its content; the Win32
+// code of a failed open or read, else 0.
+std::uint32_t read_facts(const std::wstring& path, FileFacts& facts,
+                         std::chrono::milliseconds hold_budget = win::kHoldBudget);
 // The size and SHA-256 of a file's content; nothing when it cannot be read.
 std::optional<FileFacts> file_facts(const std::wstring& path);
 

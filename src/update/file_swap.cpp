@@ -19,10 +19,6 @@ namespace {
 // A journal is a few hundred bytes; anything much larger is not one.
 constexpr DWORD kJournalLimit = 64 * 1024;
 
-bool exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // The names of one file of the replacement.
 struct Names {
     Names(const std::wstring& folder, const std::wstring& name)
@@ -102,13 +98,13 @@ bool roll_forward(const std::wstring& folder, const Journal& journal, const Swap
         const Names n(folder, e.name);
         if (e.dropped) {
             // Nothing takes its place: the old file only goes aside.
-            if (win::file_exists(n.target) && !exists(n.side) &&
+            if (win::file_exists(n.target) && !win::path_exists(n.side) &&
                 !steps.move(n.target, n.side, false, n.target))
                 return false;
             continue;
         }
         if (!win::file_exists(n.staged)) continue;  // already in place
-        if (win::file_exists(n.target) && !exists(n.side) &&
+        if (win::file_exists(n.target) && !win::path_exists(n.side) &&
             !steps.move(n.target, n.side, false, n.target))
             return false;
         if (!steps.move(n.staged, n.target, true, n.target)) return false;

@@ -22,7 +22,7 @@ bool clean_folder(const std::wstring& folder,
     // A drive root keeps its backslash: "C:" alone would mean the drive's current folder.
     const bool drive_root = f.size() == 3 && f[1] == L':' && f[2] == L'\\';
     if (!drive_root) f = install::remove_backslash(f);
-    if (!install::make_folder(f, false)) return false;
+    if (!install::folder_exists(f)) return false;
 
     const std::wstring prefix = install::folder_prefix(f);
     bool result = true;

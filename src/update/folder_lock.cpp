@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win/files.h"
 #include "update/folder_names.h"
 
 namespace ledg::update {
@@ -15,8 +16,7 @@ FolderLock::FolderLock(const std::wstring& folder) {
     // then tries fails on its own.
     busy_ = !file_ && ::GetLastError() == ERROR_SHARING_VIOLATION;
     // No lock, and nothing under its name in the way: the folder refused a new file.
-    takes_no_file_ =
-        !file_ && !busy_ && ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    takes_no_file_ = !file_ && !busy_ && !win::path_exists(path);
 }
 
 }  // namespace ledg::update

@@ -19,10 +19,6 @@ namespace {
 // A record is a few hundred bytes; anything much larger is not one.
 constexpr std::size_t kRecordLimit = 64 * 1024;
 
-bool present(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 void make_kept_folder(const std::wstring& kept) {
     if (::CreateDirectoryW(kept.c_str(), nullptr)) return;
     const DWORD code = ::GetLastError();
@@ -59,7 +55,7 @@ std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const J
     const std::wstring kept = kept_folder(folder);
     const std::wstring record = kept + kKeptRecordName;
     // The record goes first: from here until the new one is in place, elozo holds no version.
-    if (present(record) && !steps.remove(record, win::HoldNeed::Needed))
+    if (win::path_exists(record) && !steps.remove(record, win::HoldNeed::Needed))
         return L"a korábban megőrzött változat leírása nem törölhető, az a változat maradt: " +
                record;
     std::vector<std::wstring> names;
@@ -104,8 +100,8 @@ std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const J
 void clear_half_kept(const std::wstring& folder, std::span<const std::wstring> names,
                      const SwapSteps& steps) {
     const std::wstring kept = kept_folder(folder);
-    if (!present(kept)) return;
-    if (present(kept + kKeptRecordName)) {
+    if (!win::path_exists(kept)) return;
+    if (win::path_exists(kept + kKeptRecordName)) {
         const std::wstring staged = kept + kKeptRecordName + kStagedSuffix;
         if (win::file_exists(staged)) steps.remove(staged);
         return;
@@ -117,7 +113,7 @@ KeptCheck check_kept(const std::wstring& folder) {
     KeptCheck c;
     const std::wstring kept = kept_folder(folder);
     const std::wstring record = kept + kKeptRecordName;
-    if (!present(record)) return c;
+    if (!win::path_exists(record)) return c;
     c.path = record;
     c.state = KeptCheck::State::Damaged;
     std::string text;

@@ -26,6 +26,11 @@ std::span<const std::byte> resource_data(const std::wstring& resource_name) {
     return {static_cast<const std::byte*>(data), ::SizeofResource(module, info)};
 }
 
+Sha256Digest expected_sha256(const std::wstring& resource_name) {
+    const auto recorded = recorded_sha256(resource_name);
+    return recorded ? *recorded : sha256(resource_data(resource_name));
+}
+
 std::optional<Sha256Digest> recorded_sha256(const std::wstring& resource_name) {
     const auto record = resource_data(L"PAYLOADSHA256");
     std::string_view text(reinterpret_cast<const char*>(record.data()), record.size());

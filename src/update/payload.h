@@ -19,6 +19,10 @@ std::span<const std::byte> resource_data(const std::wstring& resource_name);
 // regard to case); nothing when none was recorded.
 std::optional<Sha256Digest> recorded_sha256(const std::wstring& resource_name);
 
+// The SHA-256 that the named resource's file must have: the recorded one, or that of the
+// resource's bytes when none was recorded.
+Sha256Digest expected_sha256(const std::wstring& resource_name);
+
 // Writes the named resource, byte for byte, to file_name (a full path), replacing an existing
 // file; the folder must exist. The file is written beside the target under a temporary name,
 // read back, and moved over it only when complete, so a failed write leaves the old file as it

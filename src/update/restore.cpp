@@ -42,10 +42,6 @@ constexpr wchar_t kFailed[] = L"A visszaállítás nem sikerült, a program fáj
 
 }  // namespace
 
-std::wstring update_folder(const install::InstallationSettings& s) {
-    return install::make_folder(s.network_dir, false) ? s.network_dir : s.program_dir;
-}
-
 void restore_folder(const std::wstring& folder, const KeptCheck& kept, SwapEvents* events) {
     const std::wstring from = kept_folder(folder);
     std::vector<NewFile> files;

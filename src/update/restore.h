@@ -25,10 +25,6 @@ enum class RestoreOutcome {
     Failed,       // a file could not be put in place (full disk, no right): nothing changed
 };
 
-// The folder the update writes: the network year folder when it is there, else the program
-// folder.
-std::wstring update_folder(const install::InstallationSettings& installation);
-
 // Swaps the kept version of folder (its files as check_kept read them, Intact) back in, keeping
 // what it replaces. Raises as replace_files does, after every file was put back.
 void restore_folder(const std::wstring& folder, const KeptCheck& kept, SwapEvents* events);

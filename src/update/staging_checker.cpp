@@ -21,23 +21,26 @@ constexpr std::size_t kWorthAThread = 4 * 1024 * 1024;
 // program's file) and never touches the mapped image; other bytes are compared with memory byte
 // for byte.
 void compare(const Staging& f, std::chrono::milliseconds hold_budget) {
+    if (f.sha256) {
+        FileFacts found;
+        if (const DWORD code = read_facts(f.staged, found, hold_budget); code != ERROR_SUCCESS)
+            throw_create_error(f.target, code);
+        if (found.size != f.size() || found.sha256 != *f.sha256)
+            throw_create_error(f.target, ERROR_FILE_CORRUPT);
+        return;
+    }
     std::size_t at = 0;
     bool same = true;
-    Sha256 hash;
     const DWORD code = read_pieces(
         f.staged,
         [&](std::span<const std::byte> piece) {
-            if (f.sha256)
-                hash.update(piece);
-            else
-                same = same && piece.size() <= f.bytes.size() - at &&
-                       std::memcmp(piece.data(), f.bytes.data() + at, piece.size()) == 0;
+            same = same && piece.size() <= f.bytes.size() - at &&
+                   std::memcmp(piece.data(), f.bytes.data() + at, piece.size()) == 0;
             at += piece.size();
         },
         hold_budget);
     if (code != ERROR_SUCCESS) throw_create_error(f.target, code);
-    if (!same || at != f.size() || (f.sha256 && hash.finish() != *f.sha256))
-        throw_create_error(f.target, ERROR_FILE_CORRUPT);
+    if (!same || at != f.size()) throw_create_error(f.target, ERROR_FILE_CORRUPT);
 }
 
 Sha256Digest digest_of(const Staging& f) {

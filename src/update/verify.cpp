@@ -13,18 +13,11 @@ namespace ledg::update {
 
 namespace {
 
-bool present(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 FileCheck check_file(const std::wstring& path, const ProgramFile& file) {
     FileCheck c;
     c.path = path;
     c.expected_size = resource_data(file.resource).size();
-    if (const auto recorded = recorded_sha256(file.resource))
-        c.expected = *recorded;
-    else
-        c.expected = sha256(resource_data(file.resource));
+    c.expected = expected_sha256(file.resource);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = ::GetLastError();
@@ -37,17 +30,14 @@ FileCheck check_file(const std::wstring& path, const ProgramFile& file) {
         c.state = FileCheck::State::Folder;
         return c;
     }
-    Sha256 hash;
-    const DWORD code = read_pieces(path, [&](std::span<const std::byte> piece) {
-        hash.update(piece);
-        c.found_size += piece.size();
-    });
-    if (code != ERROR_SUCCESS) {
+    FileFacts found;
+    if (const DWORD code = read_facts(path, found); code != ERROR_SUCCESS) {
         c.state = FileCheck::State::Unreadable;
         c.error = code;
         return c;
     }
-    c.found = hash.finish();
+    c.found_size = found.size;
+    c.found = found.sha256;
     c.state = c.found_size == c.expected_size && c.found == c.expected ? FileCheck::State::Matches
                                                                        : FileCheck::State::Differs;
     return c;
@@ -72,10 +62,10 @@ Verification verify_folder(const std::wstring& folder) {
     // What a run that was cut off (or one that runs now) leaves in the folder.
     const std::wstring journal = kJournalName;
     for (const std::wstring& name : {journal, journal + kStagedSuffix, std::wstring(kLockName)})
-        if (present(folder + name)) v.pending.push_back(folder + name);
+        if (win::path_exists(folder + name)) v.pending.push_back(folder + name);
     for (const auto& f : kProgramFiles)
         for (const wchar_t* suffix : {kStagedSuffix, kSideSuffix})
-            if (present(folder + f.target + suffix))
+            if (win::path_exists(folder + f.target + suffix))
                 v.pending.push_back(folder + f.target + suffix);
     return v;
 }

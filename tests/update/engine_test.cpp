@@ -332,10 +332,30 @@ TEST_F(Engine, PackagesThatCannotBeWrittenAreToldAndTheUpdateCompletes) {
         EXPECT_EQ(progress.messages(),
                   std::vector<std::wstring>{L"Hiba történt a TB állományok telepítése során.\r" +
                                             data + L"..\\LOG\\GYSE2026.ZIP"});
+        // The log says why.
+        const std::wstring line =
+            L"# a TB állomány nem írható: " + data + L"..\\LOG\\GYSE2026.ZIP (";
+        const auto said = std::find_if(progress.said.begin(), progress.said.end(),
+                                       [&](const auto& l) { return l.starts_with(line); });
+        ASSERT_NE(said, progress.said.end());
+        EXPECT_GT(said->size(), line.size() + 1) << win::to_utf8(*said);
         EXPECT_TRUE(program_files_in(prg));
         EXPECT_EQ(size_of(prg + L"temp"), 12u);
         ::DeleteFileW((temp / L"LOG").c_str());
     }
+}
+
+// An obsolete file that cannot be deleted (read-only) stays, the log says so and why, and the
+// update completes.
+TEST_F(Engine, LeftoverThatCannotBeRemovedIsLoggedWithItsReason) {
+    const std::wstring library = prg + L"micraecoopenedplu.dll";
+    write_file(library);
+    ::SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(run(), update::Outcome::Completed);
+    EXPECT_TRUE(file_exists(library));
+    EXPECT_TRUE(progress.logged(L"nem törölhető, marad: " + library + L" (" +
+                                win::system_message(ERROR_ACCESS_DENIED) + L")"));
+    ::SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A program folder beyond what the system takes: the create error, and no partial file.

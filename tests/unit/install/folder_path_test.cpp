@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/checked.h"
+#include "platform/win/files.h"
 #include "support/temp_folder.h"
 
 namespace ledg::install {
@@ -73,15 +74,19 @@ TEST_F(MakeFolder, ExistingFolderWithOrWithoutBackslash) {
     EXPECT_TRUE(make_folder(temp.path(), false));
     EXPECT_TRUE(make_folder(temp.path() + L"\\", false));
     EXPECT_TRUE(make_folder(temp.path() + L"\\", true));
+    EXPECT_TRUE(folder_exists(temp.path()));
+    EXPECT_TRUE(folder_exists(temp.path() + L"\\"));
 }
 
 TEST_F(MakeFolder, MissingFolderWithoutCreateIsNotMade) {
+    EXPECT_FALSE(folder_exists(temp / L"missing"));
     EXPECT_FALSE(make_folder(temp / L"missing", false));
     EXPECT_FALSE(is_folder(temp / L"missing"));
 }
 
 TEST_F(MakeFolder, AFileIsNoFolder) {
     test::write_file(temp / L"file");
+    EXPECT_FALSE(folder_exists(temp / L"file"));
     EXPECT_FALSE(make_folder(temp / L"file", false));
     EXPECT_FALSE(make_folder(temp / L"file", true));
 }
@@ -97,6 +102,10 @@ TEST_F(MakeFolder, CreatesMissingParentsInTurn) {
 TEST_F(MakeFolder, ParentThatCannotBeMadeGivesFalse) {
     test::write_file(temp / L"file");
     EXPECT_FALSE(make_folder(temp / L"file\\sub\\leaf", true));
+    // The folders of the logs and the error reports are made the same way; the reason stays.
+    EXPECT_FALSE(win::create_folders(temp / L"file\\sub\\leaf"));
+    EXPECT_EQ(::GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(win::create_folders(temp / L"file"));
 }
 
 TEST_F(MakeFolder, LongPathsRaiseTheRangeError) {
