@@ -26,41 +26,6 @@ class InterruptedUpdate : public SilentUpdate {
         if (IsSkipped()) return;
         write_old_program(prg);
     }
-
-    static std::string old_content(const std::wstring& name) { return "old " + win::to_utf8(name); }
-
-    static void write_old_program(const std::wstring& folder) {
-        for (const auto& f : update::kProgramFiles)
-            write_file(folder + f.target, old_content(f.target));
-    }
-
-    // "old" or "new" when the folder holds one version of every program file and nothing
-    // else; otherwise what is wrong.
-    std::string version() {
-        std::vector<std::wstring> want = {L"sys.ini", L"temp"};
-        for (const auto& f : update::kProgramFiles) want.push_back(f.target);
-        std::sort(want.begin(), want.end());
-        // The previous version kept by an update that went through (its own tests are
-        // tests/update/kept_version_test.cpp and tests/e2e/restore_test.cpp).
-        auto entries = folder_entries(temp / L"LEDGPRG\\2026");
-        std::erase(entries, L"elozo");
-        if (entries != want) {
-            std::string all = "other files:";
-            for (const auto& e : entries) all.append(" ").append(win::to_utf8(e));
-            return all;
-        }
-        std::size_t old_files = 0, new_files = 0;
-        for (const auto& f : update::kProgramFiles) {
-            const std::string content = read_all(prg + f.target);
-            if (content == old_content(f.target))
-                ++old_files;
-            else if (content == payload(f.resource))
-                ++new_files;
-        }
-        if (old_files == 5) return "old";
-        if (new_files == 5) return "new";
-        return std::to_string(old_files) + " old and " + std::to_string(new_files) + " new";
-    }
 };
 
 // A real /silent run killed when a given file first appears in the program folder: while the

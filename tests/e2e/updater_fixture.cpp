@@ -14,6 +14,7 @@
 #include "support/watchdog.h"
 #include "platform/win/registry.h"
 #include "support/dialog_closer.h"
+#include "update/program_files.h"
 
 namespace ledg::test {
 
@@ -196,6 +197,37 @@ const std::string& SilentUpdate::payload(const wchar_t* resource) {
     return ::testing::AssertionFailure()
            << win::to_utf8(path) << " holds " << have.size() << " bytes, not the " << want.size()
            << " of " << win::to_utf8(resource);
+}
+
+void SilentUpdate::write_old_program(const std::wstring& folder) {
+    for (const auto& f : update::kProgramFiles)
+        write_file(folder + f.target, old_content(f.target));
+}
+
+std::string SilentUpdate::version() {
+    std::vector<std::wstring> want = {L"sys.ini", L"temp"};
+    for (const auto& f : update::kProgramFiles) want.push_back(f.target);
+    std::sort(want.begin(), want.end());
+    // The previous version kept by an update that went through (its own tests are
+    // tests/update/kept_version_test.cpp and tests/e2e/restore_test.cpp).
+    auto entries = folder_entries(temp / L"LEDGPRG\\2026");
+    std::erase(entries, L"elozo");
+    if (entries != want) {
+        std::string all = "other files:";
+        for (const auto& e : entries) all.append(" ").append(win::to_utf8(e));
+        return all;
+    }
+    std::size_t old_files = 0, new_files = 0;
+    for (const auto& f : update::kProgramFiles) {
+        const std::string content = read_all(prg + f.target);
+        if (content == old_content(f.target))
+            ++old_files;
+        else if (content == payload(f.resource))
+            ++new_files;
+    }
+    if (old_files == 5) return "old";
+    if (new_files == 5) return "new";
+    return std::to_string(old_files) + " old and " + std::to_string(new_files) + " new";
 }
 
 bool SilentUpdate::shown(const RunResult& r, const std::wstring& text) {

@@ -48,6 +48,13 @@ class SilentUpdate : public ::testing::Test {
     static ::testing::AssertionResult holds_payload(const std::wstring& path,
                                                     const wchar_t* resource);
 
+    // Last year's program: each program file holds "old <its name>".
+    static std::string old_content(const std::wstring& name) { return "old " + narrow(name); }
+    static void write_old_program(const std::wstring& folder);
+    // "old" or "new" when the program folder holds one version of every program file and
+    // nothing else (the kept previous version aside); otherwise what is wrong.
+    std::string version();
+
     static bool shown(const RunResult& r, const std::wstring& text);
     // The update log's lines of one run, without their time and process.
     // The lines of one run in the log at path (the default log when empty).

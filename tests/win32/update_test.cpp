@@ -28,7 +28,7 @@ class Update32 : public SilentUpdate {
     void SetUp() override {
         SilentUpdate::SetUp();
         if (IsSkipped()) return;
-        for (const auto& f : update::kProgramFiles) write_file(prg + f.target, old_content(f));
+        write_old_program(prg);
     }
 
     // /verysilent started and seen in its swap waiting for the held uzem.chm: the four files
@@ -56,39 +56,6 @@ class Update32 : public SilentUpdate {
             }
         }
         return process;
-    }
-
-    static std::string old_content(const update::ProgramFile& f) {
-        return "old " + win::to_utf8(f.target);
-    }
-    static std::string carried(const update::ProgramFile& f) {
-        return read_all(LEDG_BUILD_DIR L"\\resources\\payload\\" + std::wstring(f.target));
-    }
-
-    // "old" or "new" when the program folder holds one version of every program file and
-    // nothing else; otherwise what is wrong.
-    std::string version() {
-        std::vector<std::wstring> want = {L"sys.ini", L"temp"};
-        for (const auto& f : update::kProgramFiles) want.push_back(f.target);
-        std::sort(want.begin(), want.end());
-        // The previous version kept by an update that went through (its own tests are
-        // tests/update/kept_version_test.cpp and tests/e2e/restore_test.cpp).
-        auto entries = folder_entries(temp / L"LEDGPRG\\2026");
-        std::erase(entries, L"elozo");
-        if (entries != want) {
-            std::string all = "other files:";
-            for (const auto& e : entries) all.append(" ").append(win::to_utf8(e));
-            return all;
-        }
-        std::size_t old_files = 0, new_files = 0;
-        for (const auto& f : update::kProgramFiles) {
-            const std::string content = read_all(prg + f.target);
-            old_files += content == old_content(f);
-            new_files += content == carried(f);
-        }
-        if (old_files == 5) return "old";
-        if (new_files == 5) return "new";
-        return std::to_string(old_files) + " old and " + std::to_string(new_files) + " new";
     }
 };
 
