@@ -10,10 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 source "$root/scripts/wine32-env.sh"
 cd "$root/build/x86_64"
-# One retry in the whole run, for Wine's start-up only: scripts/wine-run.sh asks once more for
-# a test program's list of cases when Wine ends the listing without a word. No test is run
-# twice: a time-out, or an updater that Wine does not start, is a failure, so that a start-up
-# regression of the program shows.
+# Retries for Wine's start-up only: scripts/wine-run.sh asks once more for a test program's list
+# of cases when Wine ends the listing without a word, and starts a test program once more when
+# Wine's loader could not start it at all. No test is run twice: a time-out, or an updater that
+# Wine does not start, is a failure, so that a start-up regression of the program shows.
 status=0
 ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
 # Emulated, several times slower: one case at a time, after the 64-bit suite.

@@ -6,9 +6,11 @@
 # shown after its output, with the exit code in words; when it passes, only the program's own
 # lines of it are shown and the file is removed.
 #
-# The test run's one retry (scripts/test.sh): listing a test program's cases has no side
-# effects, and a listing that Wine ends without a word (seen once at the start of a run) is
-# asked for once more. Nothing else is ever run twice.
+# The test run's retries (scripts/test.sh): listing a test program's cases has no side effects,
+# and a listing that Wine ends without a word (seen once at the start of a run) is asked for once
+# more; a program that Wine's loader could not start at all (it failed to map the shared user
+# data at its fixed address, before any code of the program ran; seen once in a run of two
+# hundred test programs) is started once more. Nothing that ran is ever run twice.
 wine=/usr/lib/wine/wine64
 errors=$(mktemp /tmp/ledg-wine-err.XXXXXX)
 trap 'rm -f "$errors"' EXIT
@@ -48,6 +50,13 @@ case " $* " in
   *)
     run "$@"
     rc=$?
+    if [ "$rc" -ne 0 ] && grep -q 'failed to map the shared user data' "$errors"; then
+      echo "wine-run: Wine's loader could not start $(basename "$1") (code $rc); Wine said:" >&2
+      cat "$errors" >&2
+      echo "wine-run: starting it once more" >&2
+      run "$@"
+      rc=$?
+    fi
     ;;
 esac
 [ -n "${out+set}" ] && printf '%s\n' "$out"
