@@ -29,5 +29,8 @@ ledg_sample_database() {
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   ledg_pg_createdb data2026
   password=$(python3 "$root/tools/credential_codec.py" --cache "$build_dir/CMakeCache.txt" default-password)
-  ledg_pg_psql -d postgres -c "CREATE ROLE \"Administrator\" LOGIN SUPERUSER PASSWORD '$password'"
+  # The run's server may know the login already (a test of the data module makes it too).
+  ledg_pg_psql -d postgres \
+    -c "DO \$\$BEGIN CREATE ROLE \"Administrator\"; EXCEPTION WHEN duplicate_object THEN NULL; END\$\$" \
+    -c "ALTER ROLE \"Administrator\" LOGIN SUPERUSER PASSWORD '$password'"
 }
