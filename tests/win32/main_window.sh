@@ -35,6 +35,39 @@ window_named() {
   return 1
 }
 
+# Presses and lets go of a key as the keyboard does (XTEST), once the window has the keyboard
+# focus: Wine gives the focus when it activates the window, a moment after the window is on
+# screen. Not sent to the window (XSendEvent, xdotool's --window): the window that a press
+# closes is gone by the time its release is sent, and xdotool then leaves the key down in the X
+# server, so that the next program never gets its press.
+key_to() {
+  local w=$1 key=$2 pid=$3 focus=
+  for _ in $(seq 1200); do
+    focus=$(xdotool getwindowfocus 2>/dev/null || true)
+    if [ "$focus" = "$w" ]; then
+      xdotool key "$key"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  echo "window $w never had the focus (last: ${focus:-none}" \
+    "\"$(xdotool getwindowname "$focus" 2>/dev/null || true)\")" >&2
+  return 1
+}
+
+# Waits at most 120 s for the program to end; its exit code in code.
+wait_for_end() {
+  local pid=$1
+  for _ in $(seq 1200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && return 1
+  code=0
+  wait "$pid" || code=$?
+}
+
 # x y right bottom of a window, frame included.
 extent() {
   local X Y WIDTH HEIGHT
@@ -42,22 +75,25 @@ extent() {
   echo "$X $Y $((X + WIDTH)) $((Y + HEIGHT))"
 }
 
-# One run: start, F10, the picture once two in a row are the same, the message answered.
+# One run: start, F10, the picture once two in a row are the same, the message answered. Runs in
+# a subshell of its own (its output is the area): the program's output goes to standard error,
+# so that it never holds the caller's pipe, and a failure ends the program with the run.
 picture_of() {
-  local bits=$1 pid main message code
+  local bits=$1 main message code
   local picture=$out/main_window_$bits.png
   ledg_sample_install
   if [ "$bits" = 32 ]; then
-    (cd "$WINEPREFIX/drive_c" && exec "$LEDG_WINE32" "$javit32") &
+    (cd "$WINEPREFIX/drive_c" && exec "$LEDG_WINE32" "$javit32") >&2 &
   else
-    (cd "$WINEPREFIX/drive_c" && exec /usr/lib/wine/wine64 "$javit64") &
+    (cd "$WINEPREFIX/drive_c" && exec /usr/lib/wine/wine64 "$javit64") >&2 &
   fi
-  pid=$!
+  pid=$!  # not local: the trap runs as the subshell ends
+  trap 'kill "$pid" 2>/dev/null || true' EXIT
   main=$(window_named '^Ledgora. verzió frissítés - ' "$pid") ||
     fail "$bits-bit: no main window within 120 s"
   [ "$(xdotool getwindowname "$main")" = "$caption" ] ||
     fail "$bits-bit: caption \"$(xdotool getwindowname "$main")\""
-  xdotool key --window "$main" F10 2>/dev/null
+  key_to "$main" F10 "$pid" || fail "$bits-bit: F10 could not be given to the main window"
   message=$(window_named '^Üzenet$' "$pid") || fail "$bits-bit: no message after the update"
   read -r l t r b < <(extent "$main")
   read -r ml mt mr mb < <(extent "$message")
@@ -75,9 +111,8 @@ picture_of() {
   done
   rm -f "$last"
   [ "$settled" = 1 ] || fail "$bits-bit: the screen did not settle within 30 s"
-  xdotool key --window "$message" F10 2>/dev/null
-  code=0
-  wait "$pid" || code=$?
+  key_to "$message" F10 "$pid" || fail "$bits-bit: F10 could not be given to the message"
+  wait_for_end "$pid" || fail "$bits-bit: still running 120 s after the success message was answered"
   [ "$code" = 0 ] || fail "$bits-bit: exit code $code after the success message"
   echo "$area"
 }
