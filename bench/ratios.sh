@@ -5,8 +5,9 @@
 #   2. "Index ellenőrzés", every catalogue index missing, against psql sending the same CREATE
 #      INDEX statements one after another in one process (each on a fresh copy, in turns);
 #   3. "Index ellenőrzés", every index right: requests per table, counted on the wire by a relay;
-#   4. the update's file work against CopyFileW to a temporary name, FlushFileBuffers,
-#      MoveFileExW of the same files (bench_update_files.exe);
+#   4. the update's file work as the real update does it (the replaced files kept as the
+#      previous version) against CopyFileW to a temporary name, FlushFileBuffers, MoveFileExW of
+#      the same files (bench_update_files.exe);
 #   5. /verify's check of the five files against the program's own SHA-256 over plain ReadFile
 #      (bench_verify.exe);
 #   6. start to main window against the least Win32 program that shows a window
@@ -104,10 +105,14 @@ amcheck_2015() { amcheck_seconds data2015; }
 indexes=$(ledg_pg_psql -d data2015 -At -c "SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_am am ON am.oid = c.relam WHERE am.amname = 'btree' AND c.relnamespace = 'public'::regnamespace")
 in_turns "pg_amcheck, $indexes B-tree indexes" nothing amcheck_2015 full
 
+# A build before the keeping update was the headline prints the removing one as its ratio and the
+# keeping one on a line of its own.
 echo "== 4. the update's file work against CopyFileW + FlushFileBuffers + MoveFileExW"
 for b in $(seq 0 $((n - 1))); do
   /usr/lib/wine/wine64 "${builds[$b]}/bench/bench_update_files.exe" "$turns" \
-    "$(winepath_of "$work")" | tr -d '\r' | grep -iE 'ratio|median' | sed "s/^/  $(label "$b")/"
+    "$(winepath_of "$work")" | tr -d '\r' |
+    grep -E '^  (updater \(|CopyFileW|ratio updater|keeping the replaced)' |
+    sed "s/^/  $(label "$b")/"
 done
 
 echo "== 5. /verify's check of the five files against SHA-256 over plain ReadFile"

@@ -1,10 +1,10 @@
-// The update's file work, whole: the five program files replaced all or nothing (staged, read
-// back, swapped, side copies removed) and the two TB packages written, against what a careful
-// script would do with the system's copy from files on disk: CopyFileW to a temporary name,
-// FlushFileBuffers, MoveFileExW over the old file. Both write into folders holding old copies;
-// the turns alternate. Then the same update keeping the replaced files as the previous version
-// (elozo, replacing the one kept by the turn before) against removing them, in the same turns.
-// Also the process's memory around one update.
+// The update's file work, whole, as the real update does it: the five program files replaced all
+// or nothing (staged, read back, swapped, the replaced ones kept as the previous version in
+// elozo, over the version that the turn before kept) and the two TB packages written, against
+// what a careful script would do with the system's copy from files on disk: CopyFileW to a
+// temporary name, FlushFileBuffers, MoveFileExW over the old file. Both write into folders
+// holding old copies; the turns alternate. Then, in the same turns, the same update removing the
+// replaced files instead of keeping them. Also the process's memory around one update.
 //   bench_update_files.exe [turns] [folder]
 #include <windows.h>
 
@@ -132,40 +132,41 @@ int main(int argc, char** argv) {
         for (const auto& p : kPackages)
             bytes += ledg::update::save_resource(p.resource, src + p.file).size;
 
-        // Memory around one update (no copy of the files in memory: the resources are mapped).
-        seed_old(prg, src);
+        // Memory around one update as the real one runs, keeping what it replaces (no copy of
+        // the files in memory: the resources are mapped).
+        seed_old(kept, src);
         const auto before = memory();
-        program_update(prg);
+        program_update(kept, true);
         const auto after = memory();
 
-        std::vector<double> ours, copies, keeping;
-        std::vector<Phases> phases, kept_phases;
+        std::vector<double> keeping, copies, removing;
+        std::vector<Phases> kept_phases, removed_phases;
         for (int i = 0; i < turns; ++i) {
             seed_old(prg, src);
             seed_old(cpy, src);
             seed_old(kept, src);
             ::Sleep(300);  // the disk settles after the seeding, as before a real update
-            const auto one = [&] {
-                phases.push_back(program_update(prg));
-                ours.push_back(phases.back().packages);
+            const auto keeps = [&] {
+                kept_phases.push_back(program_update(kept, true));
+                keeping.push_back(kept_phases.back().packages);
             };
             const auto other = [&] {
                 const auto t = Clock::now();
                 durable_copies(src, cpy);
                 copies.push_back(ms_since(t));
             };
-            const auto keeps = [&] {
-                kept_phases.push_back(program_update(kept, true));
-                keeping.push_back(kept_phases.back().packages);
+            const auto removes = [&] {
+                removed_phases.push_back(program_update(prg));
+                removing.push_back(removed_phases.back().packages);
             };
             if (i % 2 == 0) {
-                one();
-                other();
                 keeps();
+                other();
+                removes();
             } else {
-                keeps();
+                removes();
                 other();
-                one();
+                keeps();
             }
         }
         for (const auto& folder : {src, prg, cpy, ledg::update::kept_folder(kept), kept}) {
@@ -174,41 +175,50 @@ int main(int argc, char** argv) {
             ::RemoveDirectoryW(folder.c_str());
         }
 
-        std::sort(ours.begin(), ours.end());
-        std::sort(copies.begin(), copies.end());
-        std::printf("update of the seven files (%.1f MiB), %d turns each, alternating\n",
-                    mib(static_cast<SIZE_T>(bytes)), turns);
-        std::printf("  updater:        min %.1f  median %.1f  max %.1f ms\n", ours.front(),
-                    median(ours), ours.back());
-        std::printf("  CopyFileW+flush+MoveFileExW: min %.1f  median %.1f  max %.1f ms\n",
-                    copies.front(), median(copies), copies.back());
-        std::printf("  ratio updater / copies: %.2f (median), %.2f (min)\n",
-                    median(ours) / median(copies), ours.front() / copies.front());
-        const auto phase = [&](double Phases::*end, const std::vector<Phases>& of = {}) {
+        const auto low = [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        };
+        const auto high = [](const std::vector<double>& v) {
+            return *std::max_element(v.begin(), v.end());
+        };
+        const auto phase = [&](double Phases::*end, const std::vector<Phases>& of) {
             std::vector<double> v;
-            for (const auto& p : of.empty() ? phases : of) v.push_back(p.*end);
+            for (const auto& p : of) v.push_back(p.*end);
             return median(v);
         };
+        std::printf("update of the seven files (%.1f MiB), %d turns each, alternating\n",
+                    mib(static_cast<SIZE_T>(bytes)), turns);
+        std::printf(
+            "  updater (keeping the replaced files as the previous version, as the real "
+            "update does): min %.1f  median %.1f  max %.1f ms\n",
+            low(keeping), median(keeping), high(keeping));
+        std::printf("  CopyFileW+flush+MoveFileExW: min %.1f  median %.1f  max %.1f ms\n",
+                    low(copies), median(copies), high(copies));
+        std::printf("  ratio updater / copies: %.2f (median), %.2f (min)\n",
+                    median(keeping) / median(copies), low(keeping) / low(copies));
         std::printf(
             "  updater's phases (median ms from its start): files written %.1f, flushed and "
-            "checked with the journal written %.1f, swapped %.1f, side copies removed %.1f, TB "
-            "packages %.1f\n",
-            phase(&Phases::written), phase(&Phases::checked), phase(&Phases::swapped),
-            phase(&Phases::replaced), phase(&Phases::packages));
+            "checked with the journal written %.1f, swapped %.1f, kept %.1f, TB packages %.1f\n",
+            phase(&Phases::written, kept_phases), phase(&Phases::checked, kept_phases),
+            phase(&Phases::swapped, kept_phases), phase(&Phases::replaced, kept_phases),
+            phase(&Phases::packages, kept_phases));
         // From the last rename of the swap to the end of the program files: the side copies
-        // removed, or moved into elozo (over the version kept before), hashed and recorded.
-        std::vector<double> removing, moving;
-        for (const auto& p : phases) removing.push_back(p.replaced - p.swapped);
+        // moved into elozo (over the version kept before) and recorded, or removed.
+        std::vector<double> moving, deleting;
         for (const auto& p : kept_phases) moving.push_back(p.replaced - p.swapped);
+        for (const auto& p : removed_phases) deleting.push_back(p.replaced - p.swapped);
         std::printf(
-            "  keeping the replaced files as the previous version: update median %.1f ms (min "
-            "%.1f) against %.1f (min %.1f) removing them; side copies removed in %.1f ms, kept "
-            "in %.1f ms (median from the last rename of the swap)\n",
-            median(keeping), *std::min_element(keeping.begin(), keeping.end()), median(ours),
-            ours.front(), median(removing), median(moving));
-        std::printf("  keeping update's phases: swapped %.1f, kept %.1f, TB packages %.1f\n",
-                    phase(&Phases::swapped, kept_phases), phase(&Phases::replaced, kept_phases),
-                    phase(&Phases::packages, kept_phases));
+            "  removing the replaced files instead: min %.1f  median %.1f  max %.1f ms, ratio "
+            "%.2f (median) to the copies; side copies kept in %.1f ms, removed in %.1f ms "
+            "(median from the last rename of the swap)\n",
+            low(removing), median(removing), high(removing), median(removing) / median(copies),
+            median(moving), median(deleting));
+        std::printf(
+            "  removing update's phases: files written %.1f, flushed and checked with the "
+            "journal written %.1f, swapped %.1f, side copies removed %.1f, TB packages %.1f\n",
+            phase(&Phases::written, removed_phases), phase(&Phases::checked, removed_phases),
+            phase(&Phases::swapped, removed_phases), phase(&Phases::replaced, removed_phases),
+            phase(&Phases::packages, removed_phases));
         std::printf(
             "  memory around one update: private bytes %+.1f MiB, peak commit %+.1f MiB, peak "
             "working set %+.1f MiB\n",

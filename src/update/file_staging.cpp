@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "update/byte_source.h"
@@ -15,8 +20,7 @@ namespace ledg::update {
 
 namespace {
 
-// Read and written in pieces: memory stays small whatever the file's size.
-constexpr DWORD kReadPiece = 256 * 1024;
+// Written in pieces: memory stays small whatever the file's size.
 constexpr std::size_t kWritePiece = 256 * 1024;
 
 // The refusal of one try.
@@ -33,6 +37,80 @@ std::uint32_t refusal_now(const std::wstring& path) {
     return probe ? ERROR_SUCCESS : ::GetLastError();
 }
 
+// Flushes staged files to the disk. Threaded: one after another on a thread of its own, each as
+// soon as it is handed over (the writer touches a handed-over file no more); else in line, all at
+// finish. A file's handle is closed once it is flushed.
+class StagingFlusher {
+  public:
+    StagingFlusher(std::span<const Staging> files, std::vector<win::UniqueFile>& open,
+                   bool threaded)
+        : files_(files), open_(open) {
+        if (threaded) thread_ = std::thread([this] { run(); });
+    }
+    ~StagingFlusher() { stop(); }
+    StagingFlusher(const StagingFlusher&) = delete;
+    StagingFlusher& operator=(const StagingFlusher&) = delete;
+
+    void written(std::size_t i) {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            handed_over_ = i + 1;
+        }
+        changed_.notify_one();
+    }
+    // Every file handed over flushed; raises the first failure.
+    void finish() {
+        if (!thread_.joinable()) {
+            for (std::size_t i = 0; i < files_.size(); ++i) flush(i);
+            return;
+        }
+        end(false);
+        if (error_) std::rethrow_exception(error_);
+    }
+    // Ends the thread without flushing more (the files are given up).
+    void stop() { end(true); }
+
+  private:
+    void flush(std::size_t i) {
+        if (open_[i] && !::FlushFileBuffers(open_[i].get()))
+            throw_create_error(files_[i].target, ::GetLastError());
+        open_[i].reset();
+    }
+    void end(bool give_up) {
+        {
+            std::lock_guard lock(mutex_);
+            no_more_ = true;
+            given_up_ = given_up_ || give_up;
+        }
+        changed_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    void run() {
+        try {
+            for (std::size_t i = 0; i < files_.size(); ++i) {
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return handed_over_ > i || no_more_; });
+                    if (handed_over_ <= i || given_up_) return;
+                }
+                flush(i);
+            }
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+    }
+
+    std::span<const Staging> files_;
+    std::vector<win::UniqueFile>& open_;
+    std::exception_ptr error_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t handed_over_ = 0;
+    bool no_more_ = false, given_up_ = false;
+    std::thread thread_;  // last: starts once everything it uses exists
+};
+
 }  // namespace
 
 std::uint32_t replace_refusal(const std::wstring& path, win::HoldEvents* events) {
@@ -46,12 +124,15 @@ void check_replaceable(const std::wstring& path, win::HoldEvents* events) {
 
 std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                                       const std::function<void(const std::wstring&)>& written,
-                                      win::HoldEvents* events) {
+                                      win::HoldEvents* events, const WhileStaged& meanwhile) {
     StagingChecker checker(files, events ? events->hold_budget() : win::kHoldBudget);
-    // Every file is written before any is flushed: the system can then take the writes to the
-    // disk together, and the check reads the files back while the disk works.
     std::vector<win::UniqueFile> open(files.size());
+    // Every file is written before any is flushed in line, so that the system can take the writes
+    // to the disk together; beside a checking thread each file is flushed on a thread of its own
+    // as soon as it is written, while the next ones are written and checked.
+    StagingFlusher flusher(files, open, checker.threaded());
     std::vector<bool> created(files.size());
+    bool ran = false;
     try {
         for (std::size_t i = 0; i < files.size() && !checker.failed(); ++i) {
             const Staging& f = files[i];
@@ -66,12 +147,16 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                 f.staged, events);
             if (code != ERROR_SUCCESS) throw_failure(f.target, code, f.staged);
             created[i] = true;
+            std::uint64_t done = 0;
+            checker.progress(i, done);
             const auto write = [&](std::span<const std::byte> piece) {
                 DWORD count = 0;
                 if (!::WriteFile(open[i].get(), piece.data(), checked<DWORD>(piece.size()), &count,
                                  nullptr))
                     throw_create_error(f.target, ::GetLastError());
                 if (count != piece.size()) throw_create_error(f.target, ERROR_HANDLE_DISK_FULL);
+                done += count;
+                checker.progress(i, done);
             };
             if (!f.source.empty()) {
                 // A file on disk is copied as it reads; the check then holds it to its SHA-256.
@@ -88,21 +173,33 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                     write(piece);
             }
             if (written) written(f.staged);
+            flusher.written(i);
             checker.written(i);
         }
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (open[i] && !::FlushFileBuffers(open[i].get()))
-                throw_create_error(files[i].target, ::GetLastError());
-            open[i].reset();
+        // Its failure waits until the flushes and the checks have said theirs.
+        std::exception_ptr failed;
+        if (meanwhile.run && !checker.failed()) {
+            ran = true;
+            try {
+                meanwhile.run();
+            } catch (...) {
+                failed = std::current_exception();
+            }
         }
-        return checker.digests();
+        checker.check_in_line();
+        flusher.finish();
+        auto digests = checker.digests();
+        if (failed) std::rethrow_exception(failed);
+        return digests;
     } catch (...) {
         // Staged files are worth nothing once one failed: they go (their names were free or
-        // ours before).
+        // ours before), after what ran meanwhile was undone.
+        flusher.stop();
         open.clear();
         checker.stop();
-        for (std::size_t i = 0; i < files.size(); ++i)
-            if (created[i]) remove_file(files[i].staged, events);
+        if (!ran || !meanwhile.withdraw || meanwhile.withdraw())
+            for (std::size_t i = 0; i < files.size(); ++i)
+                if (created[i]) remove_file(files[i].staged, events);
         throw;
     }
 }
@@ -130,27 +227,43 @@ std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events) {
     return code;
 }
 
+PieceReader::PieceReader(const std::wstring& path, std::chrono::milliseconds hold_budget,
+                         bool share_delete) {
+    const DWORD share =
+        FILE_SHARE_READ | FILE_SHARE_WRITE | (share_delete ? FILE_SHARE_DELETE : DWORD(0));
+    win::SilentHoldWait wait(hold_budget);
+    opened_ = win::retry_while_held(
+        [&] {
+            file_.reset(::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+            return file_ ? ERROR_SUCCESS : ::GetLastError();
+        },
+        path, &wait);
+}
+
+std::uint32_t PieceReader::next(std::size_t n, std::span<const std::byte>& piece) {
+    const DWORD want = static_cast<DWORD>(std::min(n, kPiece));
+    if (buffer_.empty()) buffer_.resize(kPiece);
+    DWORD got = 0;
+    if (!::ReadFile(file_.get(), buffer_.data(), want, &got, nullptr)) {
+        piece = {};
+        return ::GetLastError();
+    }
+    piece = std::span<const std::byte>(buffer_.data(), got);
+    return ERROR_SUCCESS;
+}
+
 std::uint32_t read_pieces(const std::wstring& path,
                           const std::function<void(std::span<const std::byte>)>& take,
                           std::chrono::milliseconds hold_budget) {
-    // Shared for writing too: a staged file is read back while its writer flushes it.
-    win::UniqueFile file;
-    win::SilentHoldWait wait(hold_budget);
-    const DWORD opened = win::retry_while_held(
-        [&] {
-            file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-            return file ? ERROR_SUCCESS : ::GetLastError();
-        },
-        path, &wait);
-    if (opened != ERROR_SUCCESS) return opened;
-    std::vector<std::byte> piece(kReadPiece);
+    PieceReader reader(path, hold_budget);
+    if (reader.opened() != ERROR_SUCCESS) return reader.opened();
     for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file.get(), piece.data(), kReadPiece, &got, nullptr))
-            return ::GetLastError();
-        if (got == 0) return ERROR_SUCCESS;
-        take(std::span<const std::byte>(piece.data(), got));
+        std::span<const std::byte> piece;
+        if (const DWORD code = reader.next(PieceReader::kPiece, piece); code != ERROR_SUCCESS)
+            return code;
+        if (piece.empty()) return ERROR_SUCCESS;
+        take(piece);
     }
 }
 

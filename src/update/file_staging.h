@@ -13,6 +13,7 @@
 
 #include "platform/sha256.h"
 #include "platform/win/file_holds.h"
+#include "platform/win/handle.h"
 #include "update/folder_names.h"
 
 namespace ledg::update {
@@ -44,16 +45,28 @@ struct Staging {
     std::uint64_t size() const { return source.empty() ? bytes.size() : source_size; }
 };
 
+// Work that stage_files runs once every file is written, while the flushes and the checks go
+// on (the journal of a swap is written there); when a flush or a check fails after it ran,
+// withdraw undoes it before the staged files are removed, and says whether it could (when not,
+// the staged files stay for the next start's repair).
+struct WhileStaged {
+    std::function<void()> run;
+    std::function<bool()> withdraw;
+};
+
 // Writes each file to its staged name (created or truncated) and flushes it to the disk; each
-// is read back and checked against its bytes (on a second thread while the disk works, for large
-// files). Returns the SHA-256 of each file as read back (the same as that of its bytes).
-// written is called after each write, before the file is read back. A failure raises the create
-// error of the file's target (a difference: ERROR_FILE_CORRUPT) after every staged file of the call
-// was removed. A staged name that another program holds is waited for (events hear of the waits
-// of this thread; the read-back on the second thread waits as long, silently).
+// is read back and checked against its bytes. Returns the SHA-256 of each file as read back (the
+// same as that of its bytes). A large set is flushed and its large files are checked on threads
+// of their own, close behind the writes, while the rest is checked in line. written is called
+// after each write, before the file is read back. A failure raises the create error of the file's
+// target (a difference: ERROR_FILE_CORRUPT) after every staged file of the call was removed; a
+// failed flush comes before a difference found, and both before a failure of meanwhile. A staged
+// name that another program holds is waited for (events hear of the waits of this thread; the
+// read-back on the second thread waits as long, silently).
 std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                                       const std::function<void(const std::wstring&)>& written = {},
-                                      win::HoldEvents* events = nullptr);
+                                      win::HoldEvents* events = nullptr,
+                                      const WhileStaged& meanwhile = {});
 
 // Stages one file as stage_files does and renames it over its target: the target is the old
 // file or the new one, never a part. A failure raises the create error of the target after the
@@ -66,9 +79,33 @@ Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events = nullptr
 // code of the failed deletion, else 0 (told to events as left when a hold keeps the file).
 std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events = nullptr);
 
-// Reads a file to its end in pieces of a quarter MiB, giving each to take; the Win32 code of a
-// failed open or read, else 0. An open refused because another program holds the file is tried
-// again within the budget of holds (no events: this may run on the checking thread).
+// A file read from its start a piece of at most a quarter MiB at a time, through one buffer, so
+// that memory stays small whatever the file's size. Shared for reading and writing (a staged file
+// is read back while its writer still has it open) and, with share_delete, for renaming and
+// deleting (an old file read while the update moves it). An open refused because another program
+// holds the file is tried again within hold_budget (no events: this may run on a second thread).
+class PieceReader {
+  public:
+    static constexpr std::size_t kPiece = 256 * 1024;
+
+    PieceReader(const std::wstring& path, std::chrono::milliseconds hold_budget,
+                bool share_delete = false);
+    // The Win32 code of a failed open, else 0.
+    std::uint32_t opened() const { return opened_; }
+    // The next bytes, at most n (and kPiece), none at the end of the file; valid until the next
+    // call. The Win32 code of a failed read, else 0.
+    std::uint32_t next(std::size_t n, std::span<const std::byte>& piece);
+    // The open file (for its attributes).
+    HANDLE handle() const { return file_.get(); }
+
+  private:
+    win::UniqueFile file_;
+    std::uint32_t opened_ = 0;
+    std::vector<std::byte> buffer_;
+};
+
+// Reads a file to its end (as PieceReader), giving each piece to take; the Win32 code of a
+// failed open or read, else 0.
 std::uint32_t read_pieces(const std::wstring& path,
                           const std::function<void(std::span<const std::byte>)>& take,
                           std::chrono::milliseconds hold_budget = win::kHoldBudget);

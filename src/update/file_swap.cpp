@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "update/file_staging.h"
+#include "update/file_digests.h"
 #include "update/file_error.h"
 #include "update/kept_version.h"
 #include "update/swap_journal.h"
@@ -116,9 +117,12 @@ bool roll_forward(const std::wstring& folder, const Journal& journal, const Swap
 // asks for it (with the journal still there, so that a kill meanwhile is finished by the next
 // start), then the journal goes, then what is left of the old files kept aside. A side copy that
 // cannot go now (a program started from it meanwhile) is removed by a later start.
-void finish(const std::wstring& folder, const Journal& journal, const SwapSteps& steps) {
+void finish(const std::wstring& folder, const Journal& journal, const SwapSteps& steps,
+            FileDigests* old_files = nullptr) {
     if (journal.keep) {
-        const auto failure = keep_side_copies(folder, journal, steps);
+        const auto failure = keep_side_copies(folder, journal, steps, old_files);
+        // Whatever the keeping did, the old files are read no more before any is removed.
+        if (old_files) old_files->stop();
         if (steps.events) {
             if (failure)
                 steps.events->not_kept(folder, *failure);
@@ -208,23 +212,47 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
     }
     refuse_taken(folder + kJournalName);
 
-    bool swap_started = false;
+    // What the kept version's record needs of the old files is read while the new ones are
+    // written and checked: the folder is locked, and nothing of the update changes them.
+    std::optional<FileDigests> old_files;
+    if (journal.keep) {
+        std::vector<std::pair<std::wstring, std::wstring>> old;
+        for (const auto& e : journal.entries)
+            if (e.had_old) old.emplace_back(e.name, folder + e.name);
+        old_files.emplace(std::move(old));
+    }
+
+    bool swap_started = false, journal_in_place = false;
     try {
         std::vector<Staging> staging;
-        for (const auto& f : files) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const NewFile& f = files[i];
             if (f.dropped) continue;
             const Names n(folder, f.name);
             staging.push_back({n.target, n.staged, f.bytes, f.sha256, f.source, f.source_size});
+            // What the check must find; a file copied from disk always comes with it.
+            journal.entries[i].sha256 = f.sha256 ? *f.sha256 : sha256(f.bytes);
         }
-        const auto digests = stage_files(
+        // The journal is written while the new files are flushed and checked: it says what each
+        // must be, and a start that finds it before a file has moved undoes the replacement.
+        // Should a check fail, it goes before the staged files do, so that no start takes a
+        // missing staged file for one already moved in.
+        const WhileStaged journal_meanwhile{
+            [&] {
+                write_journal(folder, journal, events);
+                journal_in_place = true;
+            },
+            [&] {
+                if (journal_in_place && !steps.remove(folder + kJournalName)) return false;
+                journal_in_place = false;
+                return true;
+            }};
+        stage_files(
             staging,
             [events](const std::wstring& staged) {
                 if (events) events->staged(staged);
             },
-            events);
-        for (std::size_t i = 0, d = 0; i < files.size(); ++i)
-            if (!files[i].dropped) journal.entries[i].sha256 = digests[d++];
-        write_journal(folder, journal, events);
+            events, journal_meanwhile);
         swap_started = true;
         if (events) events->swapping(folder);
         for (const auto& e : journal.entries) {
@@ -240,10 +268,13 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
             if (!e.dropped) move_or_raise(n.staged, n.target, true);
         }
     } catch (...) {
-        undo(folder, journal, swap_started, steps);
+        old_files.reset();
+        // A journal that could not be withdrawn keeps the staged files with it: the next start
+        // (or the end of this run) undoes them together.
+        if (swap_started || !journal_in_place) undo(folder, journal, swap_started, steps);
         throw;
     }
-    finish(folder, journal, steps);
+    finish(folder, journal, steps, old_files ? &*old_files : nullptr);
     if (events)
         for (const auto& e : journal.entries)
             if (!e.dropped) events->replaced(folder + e.name, e.size, e.sha256);

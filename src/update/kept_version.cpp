@@ -51,7 +51,7 @@ std::wstring kept_folder(const std::wstring& folder) {
 }
 
 std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const Journal& journal,
-                                             const SwapSteps& steps) {
+                                             const SwapSteps& steps, FileDigests* known) {
     const std::wstring kept = kept_folder(folder);
     const std::wstring record = kept + kKeptRecordName;
     // The record goes first: from here until the new one is in place, elozo holds no version.
@@ -62,14 +62,12 @@ std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const J
     for (const auto& e : journal.entries) names.push_back(e.name);
     try {
         make_kept_folder(kept);
-        std::vector<JournalEntry> files;
         for (const auto& e : journal.entries) {
             const std::wstring side = folder + e.name + kSideSuffix, into = kept + e.name;
             if (!e.had_old) {
                 // The version did not have it: a namesake kept before is no part of it.
                 if (win::file_exists(into) && !steps.remove(into, win::HoldNeed::Needed))
                     throw_create_error(into, ERROR_ACCESS_DENIED);
-                files.push_back({e.name, false, 0, {}});
                 continue;
             }
             if (win::file_exists(side)) {
@@ -81,8 +79,18 @@ std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const J
                 // Neither aside nor kept (moved by an earlier try that was cut off): lost.
                 throw_create_error(into, ERROR_FILE_NOT_FOUND);
             }
-            // Recorded as it is now in elozo, so that a restore brings back exactly this.
-            const auto facts = file_facts(into);
+        }
+        // Recorded as each file is now in elozo, so that a restore brings back exactly this.
+        // The moves come first: the old files' reading may still be under way.
+        std::vector<JournalEntry> files;
+        for (const auto& e : journal.entries) {
+            if (!e.had_old) {
+                files.push_back({e.name, false, 0, {}});
+                continue;
+            }
+            const std::wstring into = kept + e.name;
+            auto facts = known ? known->unchanged(e.name, into) : std::nullopt;
+            if (!facts) facts = file_facts(into);
             if (!facts) throw_create_error(into, ERROR_READ_FAULT);
             files.push_back({e.name, true, facts->size, facts->sha256});
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sha256.h"
+#include "update/file_digests.h"
 #include "update/swap_journal.h"
 #include "update/swap_steps.h"
 
@@ -26,8 +27,10 @@ std::wstring kept_folder(const std::wstring& folder);
 // elozo, and the new record is written whole or not at all. Safe to run again after a kill at
 // any point of it. The reason when the version could not be kept: elozo then holds no part of
 // it (and the version kept before stays whole only when its record could not be removed).
+// known: the old files' sizes and SHA-256 read while they were still in place, by their names;
+// a file without one there is read in elozo.
 std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const Journal& journal,
-                                             const SwapSteps& steps);
+                                             const SwapSteps& steps, FileDigests* known = nullptr);
 
 // Without a journal: an elozo without its record holds no version, and its program files of
 // names (and a record never put in place) go.

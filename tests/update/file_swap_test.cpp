@@ -68,7 +68,7 @@ class FileSwap : public ::testing::Test {
         old_entries = folder_entries(temp.path());
     }
 
-    void damaged_file_rolls_back();
+    void damaged_file_rolls_back(const std::wstring& name, bool changed_byte);
 
     // Every old file byte for byte, and nothing else in the folder.
     void expect_old(const std::vector<std::wstring>& also_there = {}) {
@@ -163,23 +163,29 @@ TEST_F(FileSwap, FileHeldFromTheStartIsRefusedBeforeAnyWrite) {
     expect_old();
 }
 
-// What is on disk differs from what was meant for it: the check catches it and rolls back,
-// byte for byte and by the recorded SHA-256 alike.
+// What is on disk differs from what was meant for it: the check catches it and rolls back, by
+// the recorded SHA-256 and byte for byte alike, and no journal is left. A help file (checked once
+// every file is written) has a byte changed; the program (read back on the checking thread close
+// behind its writes) gets a byte more at its end.
 TEST_F(FileSwap, FileThatReadsBackDifferentlyRollsBack) {
     for (const bool recorded : {false, true}) {
-        SCOPED_TRACE(recorded ? "recorded SHA-256" : "byte for byte");
-        for (std::size_t i = 0; i < files.size(); ++i)
-            files[i].sha256 = recorded ? update::recorded_sha256(update::kProgramFiles[i].resource)
-                                       : std::nullopt;
-        ASSERT_TRUE(!recorded || files[2].sha256);
-        damaged_file_rolls_back();
+        for (const bool program : {false, true}) {
+            SCOPED_TRACE(std::string(recorded ? "recorded SHA-256" : "byte for byte") +
+                         (program ? ", program" : ", help file"));
+            for (std::size_t i = 0; i < files.size(); ++i)
+                files[i].sha256 = recorded
+                                      ? update::recorded_sha256(update::kProgramFiles[i].resource)
+                                      : std::nullopt;
+            ASSERT_TRUE(!recorded || files[2].sha256);
+            damaged_file_rolls_back(program ? L"ledgprg.exe" : L"ledgprg.chm", !program);
+        }
     }
 }
 
-void FileSwap::damaged_file_rolls_back() {
+void FileSwap::damaged_file_rolls_back(const std::wstring& name, bool changed_byte) {
     Steps steps;
     steps.on_staged = [&](const std::wstring& path) {
-        if (path != dir + L"ledgprg.exe" + update::kStagedSuffix) return;
+        if (path != dir + name + update::kStagedSuffix) return;
         // The updater still holds the file for its flush, and lets others read and write it.
         win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -187,10 +193,14 @@ void FileSwap::damaged_file_rolls_back() {
         ASSERT_TRUE(f);
         char byte = 0;
         DWORD n = 0;
-        ::SetFilePointer(f.get(), 1000000, nullptr, FILE_BEGIN);
-        ::ReadFile(f.get(), &byte, 1, &n, nullptr);
-        byte = static_cast<char>(byte ^ 0x20);
-        ::SetFilePointer(f.get(), 1000000, nullptr, FILE_BEGIN);
+        if (changed_byte) {
+            ::SetFilePointer(f.get(), 100000, nullptr, FILE_BEGIN);
+            ::ReadFile(f.get(), &byte, 1, &n, nullptr);
+            byte = static_cast<char>(byte ^ 0x20);
+            ::SetFilePointer(f.get(), 100000, nullptr, FILE_BEGIN);
+        } else {
+            ::SetFilePointer(f.get(), 0, nullptr, FILE_END);
+        }
         ::WriteFile(f.get(), &byte, 1, &n, nullptr);
     };
     try {
@@ -198,7 +208,7 @@ void FileSwap::damaged_file_rolls_back() {
         ADD_FAILURE() << "the damaged file went in";
     } catch (const win::Win32Error& e) {
         EXPECT_EQ(e.code(), static_cast<DWORD>(ERROR_FILE_CORRUPT));
-        EXPECT_EQ(e.text(), L"Cannot create file \"" + dir + L"ledgprg.exe\". " +
+        EXPECT_EQ(e.text(), L"Cannot create file \"" + dir + name + L"\". " +
                                 win::system_message(ERROR_FILE_CORRUPT));
     }
     expect_old();
@@ -381,8 +391,9 @@ TEST_F(FileSwap, EveryMomentOfAKillIsFinishedOrUndone) {
     for (std::size_t i = 0; i < moments.size(); ++i) {
         SCOPED_TRACE("moment " + std::to_string(i));
         const std::wstring folder = moments[i].folder + L"\\";
-        // Just after ini.txt was swapped: the power cut took the end of the staged program.
-        const bool damaged = i == 7;
+        // The journal written while the staged files were still being flushed and checked, and
+        // just after ini.txt was swapped: the power cut took the end of the staged program.
+        const bool damaged = i == 5 || i == 7;
         if (damaged) write_file(folder + L"ledgprg.exe" + update::kStagedSuffix, "new pro");
         EXPECT_NE(update::recover_folder(folder, names), update::Recovery::Unfinished);
         if (moments[i].swap_started && !damaged)

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -256,6 +257,24 @@ TEST_F(KeptVersion, EveryMomentOfAKillLeavesOneWholeVersionAndAWholeKeptOne) {
     }
 }
 
+// An old file that changes while the update runs (read for the record already or not): the
+// record says what elozo holds.
+TEST_F(KeptVersion, OldFileChangedMeanwhileIsRecordedAsKept) {
+    put(dir, kOld);
+    Moments m;
+    bool changed = false;
+    m.each = [&](const std::wstring&) {
+        if (changed) return;
+        changed = true;
+        write_file(dir + L"uzem.chm", "old op, changed since");
+    };
+    update_to(kNew, &m);
+    const auto kept = update::check_kept(dir);
+    EXPECT_EQ(kept.state, update::KeptCheck::State::Intact)
+        << win::to_utf8(update::describe_kept(kept, dir));
+    EXPECT_EQ(read_all(update::kept_folder(dir) + L"uzem.chm"), "old op, changed since");
+}
+
 // Keeping meets a hold that does not end: the update completes, the reason is told, and elozo
 // holds no part of either version (the one kept before went with its record).
 TEST_F(KeptVersion, HoldThatDoesNotEndLeavesNoHalfVersion) {
@@ -265,7 +284,10 @@ TEST_F(KeptVersion, HoldThatDoesNotEndLeavesNoHalfVersion) {
     Moments m;
     const std::wstring side = dir + L"uzem.chm" + update::kSideSuffix;
     m.on_moved = [&](const std::wstring& to) {
-        if (to == side)
+        if (to != side) return;
+        // As soon as it can: the update may still be reading the old file for the record.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!held && std::chrono::steady_clock::now() < deadline)
             held.reset(
                 ::CreateFileW(side.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     };
