@@ -15,7 +15,9 @@
 #include "maintenance/full_index_check.h"
 #include "maintenance/index_check.h"
 #include "maintenance/request_lanes.h"
+#include "platform/edb/database.h"
 #include "platform/edb/edb_error.h"
+#include "platform/edb/session.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 #include "ui/message_dialog.h"
@@ -49,17 +51,18 @@ bool TAbl_konv::index_check_to_end(bool full) {
             L"indítható az Indexelés)");
     index_check_database = database_of_year(s.db_name, year_component);
     check_position_.clear();
+    // The run's database on the session that the statements name.
+    edb::Database database(edb::session_named(s.session_name), index_check_database);
     std::optional<maintenance::FullIndexCheck> full_check;
-    if (full)
-        full_check.emplace(index_check_database, [this](const std::wstring& line) { log(line); });
+    if (full) full_check.emplace(database, [this](const std::wstring& line) { log(line); });
     // Nothing is connected until the first index is built or checked (the full check: until
     // the walk starts).
-    maintenance::RequestLanes lanes(s.session_name, index_check_database);
+    maintenance::RequestLanes lanes(database);
     running_lanes_ = &lanes;
     win::ScopeExit forget([this] { running_lanes_ = nullptr; });
     const std::wstring stopped = L"Index ellenőrzés megszakítva a kezelő kérésére, ";
     try {
-        check_all_tables(lanes, full_check ? &*full_check : nullptr);
+        check_all_tables(database, lanes, full_check ? &*full_check : nullptr);
     } catch (const maintenance::RequestLanes::Cancelled&) {
         log(stopped + index_check_database + L": " + check_position_);
         return false;
@@ -113,7 +116,7 @@ std::wstring TAbl_konv::database_of_year(const std::wstring& db_name, const std:
     return maintenance::database_of_year(db_name, install::settings().current_year, year);
 }
 
-void TAbl_konv::check_all_tables(maintenance::RequestLanes& lanes,
+void TAbl_konv::check_all_tables(edb::Database& database, maintenance::RequestLanes& lanes,
                                  maintenance::FullIndexCheck* full_check) {
     // The full check gives every table to the lanes: their logins run beside the walk's first
     // question (the catalogue of the tables' indexes).
@@ -122,22 +125,21 @@ void TAbl_konv::check_all_tables(maintenance::RequestLanes& lanes,
     std::vector<std::wstring> names;
     for (const auto& row : maintenance::index_catalogue) names.emplace_back(row.table);
     // Which tables the database has and their indexes: asked once, at the first table.
-    maintenance::DatabaseIndexes database(install::settings().session_name, index_check_database,
-                                          std::move(names));
+    maintenance::DatabaseIndexes found(database, std::move(names));
     for (std::size_t i = 0; i < tables; ++i) {
         const auto& row = maintenance::index_catalogue[i];
         const std::wstring table(row.table);
         check_position_ = std::to_wstring(i + 1) + L"/" + std::to_wstring(tables) + L" " + table;
         check_catalogue_row(full_check ? check_position_ : table, table,
-                            std::wstring(row.index_spec), database, lanes, full_check);
+                            std::wstring(row.index_spec), database, found, lanes, full_check);
     }
     lanes.wait_all();
     set_caption(L"Kész!");
 }
 
 void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstring& table,
-                                    const std::wstring& notation,
-                                    maintenance::DatabaseIndexes& database,
+                                    const std::wstring& notation, edb::Database& database,
+                                    maintenance::DatabaseIndexes& found,
                                     maintenance::RequestLanes& lanes,
                                     maintenance::FullIndexCheck* full_check) {
     lanes.poll();
@@ -148,8 +150,8 @@ void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstr
     ::RedrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     try {
         maintenance::check_table_indexes(
-            install::settings().session_name, index_check_database, table, notation, database,
-            lanes, full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
+            database, table, notation, found, lanes,
+            full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
     } catch (const edb::EEDBError& e) {
         // The full check reports a table that another user keeps locked and goes on; an error of
         // a lane ends it.

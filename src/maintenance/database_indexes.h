@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/edb/database.h"
 #include "platform/edb/table.h"
 
 namespace ledg::maintenance {
@@ -15,8 +16,8 @@ class DatabaseIndexes {
   public:
     // Nothing is asked yet: the request goes at the first find (so that an error of a
     // database that cannot be reached comes where the check's first table would meet it).
-    DatabaseIndexes(std::wstring session_name, std::wstring database_name,
-                    std::vector<std::wstring> tables);
+    // The database must outlive the object.
+    DatabaseIndexes(edb::Database& database, std::vector<std::wstring> tables);
 
     struct Found {
         // The table is there (among the database's tables or this connection's temporary
@@ -32,8 +33,7 @@ class DatabaseIndexes {
   private:
     void read();
 
-    std::wstring session_name_;
-    std::wstring database_name_;
+    edb::Database& database_;
     std::vector<std::wstring> tables_;
     bool read_ = false;
     std::map<std::wstring, Found> found_;  // by upper-case name

@@ -13,6 +13,12 @@ namespace {
 // How often a cancel is asked again while cancelled jobs have not ended.
 constexpr std::chrono::milliseconds kCancelAgain{200};
 
+// A request on a lane whose link was dropped in the middle of its job: as over a broken link.
+edb::EEDBError dropped(std::size_t lane) {
+    return edb::EEDBError({{L"08003", 0, L"The link was closed: its transaction was not ended"}},
+                          L"lane " + std::to_wstring(lane + 1));
+}
+
 }  // namespace
 
 bool link_lost(const std::exception& error) {
@@ -29,6 +35,7 @@ std::vector<edb::odbc::ResultSet> LaneLink::request(const std::wstring& sql,
                              L"lane " + std::to_wstring(lane_ + 1));
     // The lane's own link: nobody else touches it while the job runs.
     RequestLanes::Lane& lane = lanes_.lanes_[lane_];
+    if (!lane.conn) throw dropped(lane_);
     edb::odbc::Deadline deadline{lanes_.seconds_for(kind), [&lanes = lanes_, index = lane_] {
                                      return lanes.ask_wait_once_more(index);
                                  }};
@@ -40,15 +47,32 @@ std::vector<edb::odbc::ResultSet> LaneLink::request(const std::wstring& sql,
     return lane.conn->request(sql, deadline);
 }
 
+edb::odbc::Connection& LaneLink::connection() {
+    edb::odbc::Connection* conn = find_connection();
+    if (!conn) throw dropped(lane_);
+    return *conn;
+}
+
+edb::odbc::Connection* LaneLink::find_connection() { return lanes_.lanes_[lane_].conn.get(); }
+
+void LaneLink::drop_connection() noexcept {
+    std::unique_ptr<edb::odbc::Connection> dropped;
+    {
+        // The window's thread may be cancelling the lane's request right now.
+        std::lock_guard lock(lanes_.mutex_);
+        dropped = std::move(lanes_.lanes_[lane_].conn);
+    }
+    // Closed outside the lock; the lane connects anew for its next job.
+}
+
 bool LaneLink::usable() const {
     const auto& conn = lanes_.lanes_[lane_].conn;
     return conn && conn->usable();
 }
 
-RequestLanes::RequestLanes(const std::wstring& session_name, const std::wstring& database,
-                           std::size_t lanes)
-    : session_(edb::session_named(session_name)),
-      database_(database),
+RequestLanes::RequestLanes(const edb::Database& database, std::size_t lanes)
+    : session_(database.session()),
+      database_(database.DatabaseName()),
       ordinary_seconds_(session_.RemoteTimeout()),
       lanes_(lanes) {
     for (std::size_t i = 0; i < lanes_.size(); ++i)

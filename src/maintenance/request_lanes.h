@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/edb/database.h"
+#include "platform/edb/link.h"
 #include "platform/edb/odbc.h"
 #include "platform/edb/session.h"
 
@@ -31,13 +33,19 @@ namespace ledg::maintenance {
 
 class RequestLanes;
 
-// What a job may do with its lane's connection: send requests, on the lane's thread. Requests
-// have the session's time limits: the remote time-out for ordinary ones, the long limit for
-// builds and checks; the session's time-out event decides whether the request waits once more.
-class LaneLink {
+// What a job may do with its lane's connection: send requests, on the lane's thread (a
+// transaction too, edb::Transaction). Requests have the session's time limits: the remote
+// time-out for ordinary ones, the long limit for builds and checks; the session's time-out event
+// decides whether the request waits once more. A link that was dropped is not connected again
+// during the job: its requests fail as over a broken link.
+class LaneLink final : public edb::Link {
   public:
-    std::vector<edb::odbc::ResultSet> request(const std::wstring& sql, edb::RequestKind kind);
-    // False once a request found the link broken or ran past its time.
+    std::vector<edb::odbc::ResultSet> request(const std::wstring& sql,
+                                              edb::RequestKind kind) override;
+    edb::odbc::Connection& connection() override;
+    edb::odbc::Connection* find_connection() override;
+    void drop_connection() noexcept override;
+    // False once a request found the link broken or ran past its time, or it was dropped.
     bool usable() const;
 
   private:
@@ -58,10 +66,9 @@ class RequestLanes {
 
     static constexpr std::size_t kLanes = 2;
 
-    // Nothing is connected yet (see log_in_now). The session is looked up by its name now; it
-    // must outlive the lanes.
-    RequestLanes(const std::wstring& session_name, const std::wstring& database,
-                 std::size_t lanes = kLanes);
+    // Connections to the database of its session; nothing is connected yet (see log_in_now).
+    // The session must outlive the lanes.
+    explicit RequestLanes(const edb::Database& database, std::size_t lanes = kLanes);
     // The work was cancelled (cancel) before it was done: raised by submit, poll and wait_all.
     class Cancelled : public std::runtime_error {
       public:
