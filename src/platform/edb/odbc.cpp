@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include "platform/win/handle.h"
+#include "platform/win/sync.h"
 #include "platform/win/win32_error.h"
 
 namespace ledg::edb::odbc {
@@ -109,9 +109,8 @@ ResultSet read_result(SQLHSTMT stmt, unsigned code_page, const std::wstring& con
     result.has_columns = true;
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
         SQLWCHAR name[256] = {};
-        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        check(::SQLDescribeColW(stmt, c, name, 256, &length, &type, &size, &digits, &nullable),
+        SQLSMALLINT length = 0;
+        check(::SQLDescribeColW(stmt, c, name, 256, &length, nullptr, nullptr, nullptr, nullptr),
               SQL_HANDLE_STMT, stmt, context);
         result.columns.emplace_back(reinterpret_cast<wchar_t*>(name));
     }
@@ -158,8 +157,9 @@ constexpr std::chrono::microseconds kSpin{2000};
 struct Connection::Link {
     std::shared_ptr<Environment::Handle> env;  // outlives the connection handle
     UniqueDbc dbc;
-    std::mutex mutex;
-    std::condition_variable changed;
+    // Handed over twice a request: the system's own, which wait without the Wine server.
+    win::Mutex mutex;
+    win::ConditionVariable changed;
     std::function<void()> job;  // under mutex
     std::atomic<bool> job_ready{false};
     std::atomic<bool> job_done{true};

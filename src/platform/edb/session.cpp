@@ -303,7 +303,8 @@ std::unique_ptr<odbc::Connection> Session::idle_reader(const std::wstring& datab
 }
 
 Session::ReaderLogin Session::reader_login(const std::wstring& database) {
-    connected_for(database);
+    if (database.empty())
+        raise(L"3D000", L"No database is given for the request", L"session " + session_name_);
     return [login = login_to(database, login_timeout_, remote_timeout_)] { return login(); };
 }
 
@@ -338,6 +339,24 @@ std::unique_ptr<ServerWatch> Session::watch_for(std::unique_ptr<odbc::Connection
                            login_timeout_ ? std::min(login_timeout_, seconds) : seconds, seconds);
         },
         liveness_interval_, liveness_limit_);
+}
+
+Session::WatchMaker Session::watch_maker() {
+    if (liveness_interval_ == 0 || liveness_limit_ == 0) return {};
+    const unsigned login_limit = login_timeout_;
+    // As watch_for's: the login waits no longer than the silence the request may bear.
+    ServerWatch::Connect connect = [login =
+                                        login_to(system_database_, login_limit, remote_timeout_),
+                                    login_limit](unsigned seconds) {
+        Login each = login;
+        each.login_timeout = login_limit ? std::min(login_limit, seconds) : seconds;
+        each.setup_timeout = seconds;
+        return each();
+    };
+    return [connect = std::move(connect), interval = liveness_interval_,
+            limit = liveness_limit_](std::unique_ptr<odbc::Connection>& watch_link) {
+        return std::make_unique<ServerWatch>(watch_link, connect, interval, limit);
+    };
 }
 
 std::vector<odbc::ResultSet> Session::request(const std::wstring& database, const std::wstring& sql,

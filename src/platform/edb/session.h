@@ -133,18 +133,25 @@ class Session {
     // A connection of the database kept by give_back_reader, or nothing; nothing is connected.
     std::unique_ptr<odbc::Connection> idle_reader(const std::wstring& database);
     // A login of a new connection of the database that another thread may make while this one
-    // goes on: it touches nothing of the session (the settings are copied now, the session is
-    // connected now) and must be made while the session lives. A refused login is not retried
-    // there: it fails, and take_reader, on this thread, asks the login event.
+    // goes on (the session's own login too): it touches nothing of the session (the settings
+    // are copied now; nothing is connected now) and must be made while the session lives. A
+    // refused login is not retried there: it fails, and take_reader, on this thread, asks the
+    // login event.
     using ReaderLogin = std::function<std::unique_ptr<odbc::Connection>()>;
     ReaderLogin reader_login(const std::wstring& database);
     // Sends statements as one request on a connection of this session.
     std::vector<odbc::ResultSet> request_on(odbc::Connection& conn, const std::wstring& sql,
                                             RequestKind kind);
-    // Watches the server for a long request that another thread sends on a connection of this
-    // session (see LivenessInterval): the watch's link is the caller's, one per thread. Nothing
-    // when the session watches no request. The session must be connected.
+    // Watches the server for a long request that this thread sends on a connection of this
+    // session (see LivenessInterval): the watch's link is the caller's. Nothing when the session
+    // watches no request.
     std::unique_ptr<ServerWatch> watch_for(std::unique_ptr<odbc::Connection>& watch_link);
+    // The same for requests that another thread sends (a lane's): the settings are copied now,
+    // so that the watch touches nothing of the session there. Nothing when the session watches
+    // no request; each thread makes its watches with its own link.
+    using WatchMaker =
+        std::function<std::unique_ptr<ServerWatch>(std::unique_ptr<odbc::Connection>& watch_link)>;
+    WatchMaker watch_maker();
 
   private:
     void check_closed() const;
