@@ -36,8 +36,6 @@ void TAbl_konv::run_index_check(bool full) {
 
 bool TAbl_konv::index_check_to_end(bool full) {
     index_check_running_ = true;
-    set_cursor(gui::Cursor::HourGlass);
-    commands_live(false);
     win::ScopeExit restore([this] {
         set_cursor(gui::Cursor::Default);
         index_check_running_ = false;
@@ -45,21 +43,25 @@ bool TAbl_konv::index_check_to_end(bool full) {
     });
     const std::wstring year_component = install::extract_field(utprg.text(), L'V', L'\\', 1);
     const auto& s = install::settings();
+    // The run's database on the session that the statements name.
+    edb::Database database(edb::session_named(s.session_name),
+                           database_of_year(s.db_name, year_component));
+    // Nothing is connected until the first index is built, except for the full check, whose
+    // lanes log in at once, while the window sets itself up for the check.
+    maintenance::RequestLanes lanes(database);
+    if (full) lanes.log_in_now();
+    set_cursor(gui::Cursor::HourGlass);
+    commands_live(false);
     if (s.db_name.empty())
         ui::show_info(
             L"Üres az adatbázis név ! (prg indulás és útvonal átírás után rögtön "
             L"indítható az Indexelés)");
-    index_check_database = database_of_year(s.db_name, year_component);
-    check_position_.clear();
-    // The run's database on the session that the statements name.
-    edb::Database database(edb::session_named(s.session_name), index_check_database);
-    std::optional<maintenance::FullIndexCheck> full_check;
-    if (full) full_check.emplace(database, [this](const std::wstring& line) { log(line); });
-    // Nothing is connected until the first index is built or checked (the full check: until
-    // the walk starts).
-    maintenance::RequestLanes lanes(database);
     running_lanes_ = &lanes;
     win::ScopeExit forget([this] { running_lanes_ = nullptr; });
+    index_check_database = database.DatabaseName();
+    check_position_.clear();
+    std::optional<maintenance::FullIndexCheck> full_check;
+    if (full) full_check.emplace(database, [this](const std::wstring& line) { log(line); });
     const std::wstring stopped = L"Index ellenőrzés megszakítva a kezelő kérésére, ";
     try {
         check_all_tables(database, lanes, full_check ? &*full_check : nullptr);
@@ -118,14 +120,13 @@ std::wstring TAbl_konv::database_of_year(const std::wstring& db_name, const std:
 
 void TAbl_konv::check_all_tables(edb::Database& database, maintenance::RequestLanes& lanes,
                                  maintenance::FullIndexCheck* full_check) {
-    // The full check gives every table to the lanes: their logins run beside the walk's first
-    // question (the catalogue of the tables' indexes).
-    if (full_check) lanes.log_in_now();
+    // The full check gives every table to the lanes, which log in as it starts: the first of
+    // them free asks the walk's first question (the catalogue of the tables' indexes).
     const std::size_t tables = maintenance::index_catalogue.size();
     std::vector<std::wstring> names;
     for (const auto& row : maintenance::index_catalogue) names.emplace_back(row.table);
     // Which tables the database has and their indexes: asked once, at the first table.
-    maintenance::DatabaseIndexes found(database, std::move(names));
+    maintenance::DatabaseIndexes found(database, std::move(names), full_check ? &lanes : nullptr);
     for (std::size_t i = 0; i < tables; ++i) {
         const auto& row = maintenance::index_catalogue[i];
         const std::wstring table(row.table);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "maintenance/request_lanes.h"
 #include "platform/edb/statement.h"
 #include "platform/edb/transaction.h"
 #include "platform/text.h"
@@ -16,8 +17,9 @@ bool is_true(const std::optional<std::wstring>& value) {
 
 }  // namespace
 
-DatabaseIndexes::DatabaseIndexes(edb::Database& database, std::vector<std::wstring> tables)
-    : database_(database), tables_(std::move(tables)) {}
+DatabaseIndexes::DatabaseIndexes(edb::Database& database, std::vector<std::wstring> tables,
+                                 RequestLanes* lanes)
+    : database_(database), lanes_(lanes), tables_(std::move(tables)) {}
 
 const DatabaseIndexes::Found& DatabaseIndexes::find(const std::wstring& table) {
     if (!read_) read();
@@ -58,8 +60,18 @@ void DatabaseIndexes::read() {
         L"LEFT JOIN pg_catalog.pg_index i ON i.indrelid = r.oid "
         L"LEFT JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
         L"ORDER BY t.ord, i.indexrelid";
-    edb::Transaction read(database_);
-    const auto results = read.read_and_roll_back(sql);
+    std::vector<edb::odbc::ResultSet> results;
+    if (lanes_) {
+        // The job has ended when wait_all returns, also when it raises.
+        lanes_->submit([&results, &sql](LaneLink& link) {
+            edb::Transaction read(link);
+            results = read.read_and_roll_back(sql);
+        });
+        lanes_->wait_all();
+    } else {
+        edb::Transaction read(database_);
+        results = read.read_and_roll_back(sql);
+    }
     for (const auto& result : results) {
         if (!result.has_columns) continue;
         for (const auto& row : result.rows) {

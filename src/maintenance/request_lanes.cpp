@@ -42,7 +42,8 @@ std::vector<edb::odbc::ResultSet> LaneLink::request(const std::wstring& sql,
     // A build or a check may run for minutes: a server that stops answering meanwhile is found
     // by the lane's own watch, as the session finds it for its own requests.
     std::unique_ptr<edb::ServerWatch> watch;
-    if (kind == edb::RequestKind::Long) watch = lanes_.session_.watch_for(lane.watch_link);
+    if (kind == edb::RequestKind::Long && lanes_.make_watch_)
+        watch = lanes_.make_watch_(lane.watch_link);
     if (watch) watch->watch(deadline);
     return lane.conn->request(sql, deadline);
 }
@@ -88,6 +89,7 @@ RequestLanes::~RequestLanes() {
         cancelled_ = true;
         queued_.clear();
         quit_ = true;
+        keep_links_ = session_.Connected();
         // A lane waiting for the time-out answer gives its request up.
         for (auto& lane : lanes_) lane.answered = true;
     }
@@ -146,13 +148,27 @@ unsigned RequestLanes::seconds_for(edb::RequestKind kind) const {
 }
 
 void RequestLanes::log_in_now() {
+    logins_asked_ = true;
+    try {
+        make_watch_ = session_.watch_maker();
+    } catch (const edb::EDatabaseError&) {
+        // A server that cannot even be asked for (its name): the first job meets the error, on
+        // this thread.
+        return;
+    }
     for (auto& lane : lanes_) {
         {
             std::lock_guard lock(mutex_);
             if (lane.conn || lane.logging_in || lane.running) continue;
         }
         std::unique_ptr<edb::odbc::Connection> kept = session_.idle_reader(database_);
-        if (!kept && !login_) login_ = session_.reader_login(database_);
+        if (!kept && !login_) {
+            try {
+                login_ = session_.reader_login(database_);
+            } catch (const edb::EDatabaseError&) {
+                return;  // as above: a database name that cannot be asked for
+            }
+        }
         {
             std::lock_guard lock(mutex_);
             if (kept)
@@ -169,9 +185,23 @@ void RequestLanes::work(std::size_t index) {
     LaneLink link(*this, index);
     std::unique_lock lock(mutex_);
     const auto may_start = [&] { return lane.conn && !queued_.empty() && !failed_ && !cancelled_; };
+    // The lanes' logins go one after another: made at once through the driver here, two took
+    // 14 ms each where one after the other took 5 and 4 ms, and the first lane's is awaited.
+    const auto my_turn = [&] {
+        for (std::size_t i = 0; i < index; ++i)
+            if (lanes_[i].logging_in) return false;
+        return true;
+    };
     for (;;) {
-        changed_.wait(lock, [&] { return quit_ || lane.logging_in || may_start(); });
-        if (quit_) return;
+        changed_.wait(lock, [&] { return quit_ || (lane.logging_in && my_turn()) || may_start(); });
+        if (quit_) {
+            // A link the session does not keep is closed here, beside the other lanes'.
+            if (keep_links_) return;
+            std::unique_ptr<edb::odbc::Connection> conn = std::move(lane.conn);
+            std::unique_ptr<edb::odbc::Connection> watch = std::move(lane.watch_link);
+            lock.unlock();
+            return;
+        }
         if (lane.logging_in) {
             lock.unlock();
             std::unique_ptr<edb::odbc::Connection> conn;
@@ -304,6 +334,8 @@ void RequestLanes::drain() {
 void RequestLanes::submit(Job job, Done done) {
     if (cancelled_) throw Cancelled();
     if (first_error_) drain();
+    // The first work: the lanes log in on their own threads while this one goes on.
+    if (!logins_asked_) log_in_now();
     {
         std::lock_guard lock(mutex_);
         queued_.push_back({std::move(job), std::move(done)});

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -28,6 +27,7 @@
 #include "platform/edb/link.h"
 #include "platform/edb/odbc.h"
 #include "platform/edb/session.h"
+#include "platform/win/sync.h"
 
 namespace ledg::maintenance {
 
@@ -83,15 +83,17 @@ class RequestLanes {
     RequestLanes& operator=(const RequestLanes&) = delete;
 
     // Gets every lane its connection now: one that the session keeps, or else a login on the
-    // lane's own thread, all at once while this thread goes on. A login that fails there is
-    // made again on this thread when a job needs the lane (so the session's login event is
-    // asked here, and its error raised here).
+    // lane's own thread (one lane after another, the first lane first), while this thread goes
+    // on. The session itself is not
+    // connected for it (the lanes' work needs no connection of its own). A login that fails
+    // there is made again on this thread when a job needs the lane (so the session's login
+    // event is asked here, and its error raised here).
     void log_in_now();
-    // Queues the job: it starts, in the order given, on the first lane free; done runs on this
-    // thread (in a later call of submit, poll or wait_all) once the job has ended, also after
-    // an error, so that what the job found before it is kept. After a job's error no queued
-    // job starts: the error is raised here or by wait_all once the other running jobs have
-    // ended.
+    // Queues the job (the first one asks the lanes to log in, see log_in_now): it starts, in the
+    // order given, on the first lane free; done runs on this thread (in a later call of submit,
+    // poll or wait_all) once the job has ended, also after an error, so that what the job found
+    // before it is kept. After a job's error no queued job starts: the error is raised here or
+    // by wait_all once the other running jobs have ended.
     void submit(Job job, Done done = {});
     // Queues the job behind the others, for a free lane to take, without collecting ended jobs
     // here: for a done that adds work.
@@ -157,15 +159,20 @@ class RequestLanes {
     edb::Session& session_;
     std::wstring database_;
     unsigned ordinary_seconds_;
-    edb::Session::ReaderLogin login_;  // set before any lane is asked to log in
+    edb::Session::WatchMaker make_watch_;  // for the lanes' long requests: set by log_in_now
+    edb::Session::ReaderLogin login_;      // set before any lane is asked to log in
     std::vector<Lane> lanes_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    // Taken by every hand-over between the lanes and this thread: the system's own, which wait
+    // without the Wine server.
+    win::Mutex mutex_;
+    win::ConditionVariable changed_;
     std::deque<Queued> queued_;       // under mutex_
     std::vector<Ended> ended_;        // under mutex_: jobs whose done has not run yet
     bool failed_ = false;             // under mutex_: a job ended with an error
     bool quit_ = false;               // under mutex_
+    bool keep_links_ = true;          // under mutex_: the session keeps the lanes' links at quit_
     std::exception_ptr first_error_;  // this thread's only
+    bool logins_asked_ = false;       // this thread's only: log_in_now ran
     std::atomic<bool> cancelled_{false};
     std::chrono::steady_clock::time_point last_cancel_;  // this thread's only
 };
