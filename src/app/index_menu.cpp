@@ -58,6 +58,10 @@ bool TAbl_konv::index_check_to_end(bool full) {
             L"indítható az Indexelés)");
     running_lanes_ = &lanes;
     win::ScopeExit forget([this] { running_lanes_ = nullptr; });
+    // The walk's own requests (the catalogue, the look at each table, a table's check and
+    // repair) wait with the window live, as the lanes do: closing it can stop them too.
+    database.session().SetWaitsLive(true);
+    win::ScopeExit not_live([&database] { database.session().SetWaitsLive(false); });
     index_check_database = database.DatabaseName();
     check_position_.clear();
     std::optional<maintenance::FullIndexCheck> full_check;
@@ -70,10 +74,13 @@ bool TAbl_konv::index_check_to_end(bool full) {
         return false;
     } catch (const std::exception& e) {
         // An error that came after the stop (a lock waited out meanwhile) ends the run as the
-        // stop does; the log keeps it.
+        // stop does; the log keeps it, unless it is the cancel of the walk's own request, which
+        // says nothing more than the stop.
         if (!lanes.cancelled()) throw;
-        log(stopped + index_check_database + L": " + check_position_ + L" (" +
-            win::from_utf8(e.what()) + L")");
+        const auto* server = dynamic_cast<const edb::EEDBError*>(&e);
+        log(stopped + index_check_database + L": " + check_position_ +
+            (server && server->state() == L"57014" ? L""
+                                                   : L" (" + win::from_utf8(e.what()) + L")"));
         return false;
     }
     if (full_check) log(full_check->summary_line());

@@ -116,6 +116,9 @@ bool verify_table(const edb::Database& database, const std::wstring& table_name,
     } catch (const edb::EEDBError& e) {
         if (e.ErrorCode() == edb::kErrorCorrupt || e.ErrorCode() == edb::kErrorMetadata)
             return true;
+        // No answer about the table (a link that broke or went silent, or the operator stopped
+        // the check): the run ends, as at its next statement.
+        if (edb::link_lost(e)) throw;
         send_error_report(e);
         return false;
     }

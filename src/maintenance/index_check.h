@@ -60,8 +60,9 @@ void check_table_indexes(edb::Database& database, const std::wstring& table_name
                          RequestLanes& lanes, TableFollowUp follow_up = {});
 
 // True when the database says the table needs a repair (VerifyTableStructure when
-// structure_only, else VerifyTable). A corrupt file or broken metadata counts as true; other
-// database errors go to send_error_report and count as false.
+// structure_only, else VerifyTable). A corrupt file or broken metadata counts as true; a link
+// that broke, went silent or was cancelled passes on; other database errors go to
+// send_error_report and count as false.
 bool verify_table(const edb::Database& database, const std::wstring& table_name,
                   bool structure_only);
 

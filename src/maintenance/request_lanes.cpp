@@ -141,6 +141,8 @@ void RequestLanes::cancel() {
         queued_.clear();
     }
     cancel_running();
+    // The walk's own request, if this thread is waiting for one (see Session::SetWaitsLive).
+    if (edb::odbc::Connection* walk = session_.find_connection(database_)) walk->cancel();
 }
 
 unsigned RequestLanes::seconds_for(edb::RequestKind kind) const {

@@ -108,9 +108,10 @@ class RequestLanes {
     // A job ended with an error (raised by submit and wait_all from then on).
     bool failed() const { return first_error_ != nullptr; }
     // Stops the work: queued jobs are dropped, the requests that run now are cancelled on the
-    // server, and a job's further requests fail at once with the cancel error. The lanes' links
-    // are not used again. wait_all still waits (windows live) until the running jobs have
-    // ended, then raises Cancelled, as submit and poll do from now on.
+    // server (the lanes' and the one this thread waits for on the session's connection of the
+    // database, if any), and a job's further requests fail at once with the cancel error. The
+    // lanes' links are not used again. wait_all still waits (windows live) until the running jobs
+    // have ended, then raises Cancelled, as submit and poll do from now on.
     void cancel();
     bool cancelled() const { return cancelled_; }
 

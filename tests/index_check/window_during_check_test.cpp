@@ -189,5 +189,67 @@ TEST_F(WindowDuringCheckTest, ErrorReportComesAfterTheLanesWereCancelled) {
     EXPECT_TRUE(window->bStart.enabled());
 }
 
+// RAKTAR's first index reaches no row (server.sh): the quick check has the table verified and
+// repaired, on the window's thread. The repair waits at a gate: meanwhile the window answers
+// (the driver's steps run in its loop), "Nem" lets the repair go on, and "Igen" cancels it on
+// the server, logs where the check was broken off and closes the window.
+TEST_F(WindowDuringCheckTest, LongRepairWaitsWithTheWindowLiveAndClosingStopsIt) {
+    copy_of(L"ledgd_2015");
+    sql(L"CREATE TABLE public.ledg_gate (shut boolean NOT NULL)");
+    sql(L"INSERT INTO public.ledg_gate VALUES (true)");
+    sql(L"CREATE OR REPLACE FUNCTION public.repairtable(table_name text) RETURNS boolean "
+        L"LANGUAGE plpgsql AS 'BEGIN WHILE (SELECT shut FROM public.ledg_gate) LOOP "
+        L"PERFORM pg_sleep(0.02); END LOOP; RETURN true; END'");
+    const auto repairing = [this] { return !active(L"%RepairTable%").empty(); };
+    Driver d(*app);
+    d.then(repairing)
+        .then([this] {
+            EXPECT_EQ(window->caption(), L"RAKTAR");
+            click_title_close(window->handle());
+            return true;
+        })
+        .then(when_message_open([](ui::TAbl_uzen& form) {
+            click(message_button(form, 2)->handle());  // Nem
+        }))
+        .then([&] {
+            EXPECT_TRUE(::IsWindowVisible(window->handle()));
+            EXPECT_TRUE(repairing());
+            press_key(VK_ESCAPE);
+            return true;
+        })
+        .then(when_message_open([](ui::TAbl_uzen& form) {
+            click(message_button(form, 1)->handle());  // Igen
+        }));
+    const auto mark = log_mark();
+
+    run_check();
+
+    EXPECT_TRUE(d.finished());
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_FALSE(::IsWindowVisible(window->handle()));
+    EXPECT_TRUE(app->terminated());
+    EXPECT_EQ(active(), L"");
+    // The statement the server cancelled (the lanes may have had builds of their own): the
+    // error's STATEMENT line follows its CONTEXT lines.
+    std::ifstream in(log_path(), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(mark));
+    bool cancelled = false, repair_cancelled = false;
+    for (std::string line; std::getline(in, line);) {
+        if (contains(line, "canceling statement due to user request")) {
+            cancelled = true;
+        } else if (cancelled && contains(line, "STATEMENT:")) {
+            repair_cancelled = repair_cancelled || contains(line, "RepairTable");
+            cancelled = false;
+        }
+    }
+    EXPECT_TRUE(repair_cancelled);
+    const auto stopped = events_with("megszakítva");
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_TRUE(contains(stopped[0], "Index ellenőrzés megszakítva a kezelő kérésére, " +
+                                         win::to_utf8(database) + ": 52/67 RAKTAR"))
+        << stopped[0];
+    EXPECT_FALSE(contains(stopped[0], "(")) << stopped[0];
+}
+
 }  // namespace
 }  // namespace ledg::test

@@ -281,6 +281,13 @@ void Connection::raise(std::vector<DiagRecord> records) const {
 
 std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadline& deadline) {
     if (!link_) raise({{L"08003", 0, L"The link to the server was given up"}});
+    // The link runs one request at a time: one made from inside another's wait would take its
+    // place under its feet.
+    if (waiting_)
+        throw EDatabaseError(L"A request was made while another one waits on the same link (" +
+                             describe_ + L")");
+    waiting_ = true;
+    win::ScopeExit not_waiting([this] { waiting_ = false; });
     struct Outcome {
         std::vector<ResultSet> results;
         std::exception_ptr error;
@@ -323,21 +330,29 @@ std::wstring Connection::wait_for_answer(const Deadline& deadline) {
     auto done = [&link] { return link.job_done.load(); };
     if (spin_until(done, kSpin)) return {};
     const bool watched = deadline.check_seconds > 0 && deadline.server_silent;
+    const bool live = deadline.waiting_every.count() > 0 && deadline.while_waiting;
     const auto seconds = std::chrono::seconds(deadline.seconds);
     auto limit = deadline.seconds ? Clock::now() + seconds : Clock::time_point::max();
+    auto next_check = watched ? Clock::now() + std::chrono::seconds(deadline.check_seconds)
+                              : Clock::time_point::max();
+    auto next_live = live ? Clock::now() + deadline.waiting_every : Clock::time_point::max();
     bool asked = false;
     std::wstring given_up;
     std::unique_lock lock(link.mutex);
     link.caller_waits = true;
     while (!done()) {
-        if (!watched && !deadline.seconds) {
+        if (!watched && !live && !deadline.seconds) {
             link.changed.wait(lock, done);
             break;
         }
-        auto wake = limit;
-        if (watched)
-            wake = std::min(wake, Clock::now() + std::chrono::seconds(deadline.check_seconds));
-        if (link.changed.wait_until(lock, wake, done)) break;
+        if (link.changed.wait_until(lock, std::min({limit, next_check, next_live}), done)) break;
+        if (Clock::now() >= next_live) {
+            lock.unlock();
+            deadline.while_waiting();
+            lock.lock();
+            next_live = Clock::now() + deadline.waiting_every;
+            continue;
+        }
         if (Clock::now() >= limit) {
             if (!asked && deadline.wait_once_more) {
                 asked = true;
@@ -353,11 +368,13 @@ std::wstring Connection::wait_for_answer(const Deadline& deadline) {
                        std::to_wstring(deadline.seconds * (asked ? 2 : 1)) + L" seconds";
             break;
         }
+        if (Clock::now() < next_check) continue;
         // The watch asks the server on a link of its own; this one may answer meanwhile.
         lock.unlock();
         given_up = deadline.server_silent();
         lock.lock();
         if (!given_up.empty()) break;
+        next_check = Clock::now() + std::chrono::seconds(deadline.check_seconds);
     }
     link.caller_waits = false;
     if (given_up.empty() || done()) return {};

@@ -6,6 +6,7 @@
 #include "platform/edb/server_watch.h"
 #include "platform/edb/statement.h"
 #include "platform/text.h"
+#include "platform/win/handle.h"
 
 namespace ledg::edb {
 
@@ -314,6 +315,11 @@ void Session::give_back_reader(const std::wstring& database,
         idle_readers_[text::ascii_lower(database)].push_back(std::move(reader));
 }
 
+void Session::SetWaitsLive(bool value) {
+    waits_live_ = value;
+    waits_live_on_ = std::this_thread::get_id();
+}
+
 std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const std::wstring& sql,
                                                  RequestKind kind) {
     const unsigned seconds = kind == RequestKind::Long ? kLongRequestSeconds : remote_timeout_;
@@ -323,6 +329,17 @@ std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const s
                                 timeout_declined_ = !stay;
                                 return stay;
                             }};
+    bool waited = false;
+    if (waits_live_ && OnWait && std::this_thread::get_id() == waits_live_on_) {
+        deadline.waiting_every = kLiveWaitEvery;
+        deadline.while_waiting = [this, &waited] {
+            waited = true;
+            OnWait(*this, true);
+        };
+    }
+    win::ScopeExit wait_ended([this, &waited] {
+        if (waited && OnWait) OnWait(*this, false);
+    });
     if (kind != RequestKind::Long) return conn.request(sql, deadline);
     const std::unique_ptr<ServerWatch> watch = watch_for(watch_link_);
     if (watch) watch->watch(deadline);

@@ -3,10 +3,12 @@
 // in a transaction of their own) and the time limits of requests.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/edb/odbc.h"
@@ -104,6 +106,15 @@ class Session {
     RemoteTimeoutEvent OnRemoteTimeout;
     WaitEvent OnWait;
 
+    // While on, a request that the thread which turned it on sends on a connection of the
+    // session raises OnWait with true every kLiveWaitEvery while its answer has not come, and
+    // with false once it has come after such a wait: the windows stay live (and can stop the
+    // work) during a long request. Only for work during which nothing the windows do sends
+    // requests of its own (the index check, whose commands stand aside): a request made from
+    // inside another's wait on the same connection is refused.
+    static constexpr std::chrono::milliseconds kLiveWaitEvery{20};
+    void SetWaitsLive(bool value);
+
     bool Connected() const { return connected_; }
     // Connecting logs in to the server (errors raise EEDBError); disconnecting closes every
     // connection of the session.
@@ -198,6 +209,8 @@ class Session {
     unsigned liveness_limit_ = kDefaultLivenessLimit;
     std::wstring system_database_ = L"postgres";
     bool connected_ = false;
+    bool waits_live_ = false;
+    std::thread::id waits_live_on_;  // the thread that turned waits_live_ on
     bool timeout_declined_ = false;  // the last request's time-out event let the session go
 
     std::unique_ptr<odbc::Environment> env_;
