@@ -68,6 +68,33 @@ class WindowDuringCheckTest : public IndexCheckTest {
         }
     }
 
+    // Closes the window once running() holds: from the title bar's button, answered "Nem" (the
+    // work must then still run), then with Esc, answered "Igen". The question's labels go into
+    // *question.
+    void stop_by_closing(Driver& d, const std::function<bool()>& running,
+                         std::wstring* question = nullptr) {
+        d.then(running)
+            .then([this] {
+                click_title_close(window->handle());
+                return true;
+            })
+            .then(when_message_open([question](ui::TAbl_uzen& form) {
+                if (question)
+                    for (gui::Label* label : inspect(form).labels)
+                        *question += label->text() + L"|";
+                click(message_button(form, 2)->handle());  // Nem
+            }))
+            .then([this, running] {
+                EXPECT_TRUE(::IsWindowVisible(window->handle()));
+                EXPECT_TRUE(running());
+                press_key(VK_ESCAPE);
+                return true;
+            })
+            .then(when_message_open([](ui::TAbl_uzen& form) {
+                click(message_button(form, 1)->handle());  // Igen
+            }));
+    }
+
     // What the server logged since the mark that holds the text.
     static std::size_t server_logged(std::uintmax_t mark, const std::string& text) {
         std::ifstream in(log_path(), std::ios::binary);
@@ -123,24 +150,8 @@ TEST_F(WindowDuringCheckTest, ClosingTheWindowAsksAndStopsTheCheck) {
     gate_termek();
     std::wstring question;
     Driver d(*app);
-    d.then([this] { return build_at_gate(); })
-        .then([this] {
-            click_title_close(window->handle());
-            return true;
-        })
-        .then(when_message_open([&](ui::TAbl_uzen& form) {
-            for (gui::Label* label : inspect(form).labels) question += label->text() + L"|";
-            click(message_button(form, 2)->handle());  // Nem
-        }))
-        .then([this] {
-            EXPECT_TRUE(::IsWindowVisible(window->handle()));
-            EXPECT_TRUE(build_at_gate());
-            press_key(VK_ESCAPE);
-            return true;
-        })
-        .then(when_message_open([](ui::TAbl_uzen& form) {
-            click(message_button(form, 1)->handle());  // Igen
-        }));
+    stop_by_closing(
+        d, [this] { return build_at_gate(); }, &question);
     const auto mark = log_mark();
 
     run_check();
@@ -202,24 +213,12 @@ TEST_F(WindowDuringCheckTest, LongRepairWaitsWithTheWindowLiveAndClosingStopsIt)
         L"PERFORM pg_sleep(0.02); END LOOP; RETURN true; END'");
     const auto repairing = [this] { return !active(L"%RepairTable%").empty(); };
     Driver d(*app);
-    d.then(repairing)
-        .then([this] {
-            EXPECT_EQ(window->caption(), L"RAKTAR");
-            click_title_close(window->handle());
-            return true;
-        })
-        .then(when_message_open([](ui::TAbl_uzen& form) {
-            click(message_button(form, 2)->handle());  // Nem
-        }))
-        .then([&] {
-            EXPECT_TRUE(::IsWindowVisible(window->handle()));
-            EXPECT_TRUE(repairing());
-            press_key(VK_ESCAPE);
-            return true;
-        })
-        .then(when_message_open([](ui::TAbl_uzen& form) {
-            click(message_button(form, 1)->handle());  // Igen
-        }));
+    d.then([&] {
+        if (!repairing()) return false;
+        EXPECT_EQ(window->caption(), L"RAKTAR");
+        return true;
+    });
+    stop_by_closing(d, repairing);
     const auto mark = log_mark();
 
     run_check();
