@@ -19,6 +19,9 @@
 #include "platform/gui/popup_menu.h"
 #include "update/engine.h"
 
+namespace ledg::edb {
+class Database;
+}
 namespace ledg::install {
 class TData_Fo;
 }
@@ -101,11 +104,11 @@ class TAbl_konv : public gui::Form, private update::Progress {
     // the walk ends when they are done. With full_check each table's indexes are then read whole
     // on its lane, and a table that stays locked is reported while the walk goes on.
     std::wstring database_of_year(const std::wstring& db_name, const std::wstring& year);
-    void check_all_tables(maintenance::RequestLanes& lanes,
+    void check_all_tables(edb::Database& database, maintenance::RequestLanes& lanes,
                           maintenance::FullIndexCheck* full_check = nullptr);
     void check_catalogue_row(const std::wstring& caption, const std::wstring& table,
-                             const std::wstring& notation, maintenance::DatabaseIndexes& database,
-                             maintenance::RequestLanes& lanes,
+                             const std::wstring& notation, edb::Database& database,
+                             maintenance::DatabaseIndexes& found, maintenance::RequestLanes& lanes,
                              maintenance::FullIndexCheck* full_check);
     // The database the index check works on, set by Indexellenrzs1Click.
     std::wstring index_check_database;

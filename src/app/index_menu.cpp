@@ -15,7 +15,9 @@
 #include "maintenance/full_index_check.h"
 #include "maintenance/index_check.h"
 #include "maintenance/request_lanes.h"
+#include "platform/edb/database.h"
 #include "platform/edb/edb_error.h"
+#include "platform/edb/session.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 #include "ui/message_dialog.h"
@@ -34,8 +36,6 @@ void TAbl_konv::run_index_check(bool full) {
 
 bool TAbl_konv::index_check_to_end(bool full) {
     index_check_running_ = true;
-    set_cursor(gui::Cursor::HourGlass);
-    commands_live(false);
     win::ScopeExit restore([this] {
         set_cursor(gui::Cursor::Default);
         index_check_running_ = false;
@@ -43,32 +43,44 @@ bool TAbl_konv::index_check_to_end(bool full) {
     });
     const std::wstring year_component = install::extract_field(utprg.text(), L'V', L'\\', 1);
     const auto& s = install::settings();
+    // The run's database on the session that the statements name.
+    edb::Database database(edb::session_named(s.session_name),
+                           database_of_year(s.db_name, year_component));
+    // Nothing is connected until the first index is built, except for the full check, whose
+    // lanes log in at once, while the window sets itself up for the check.
+    maintenance::RequestLanes lanes(database);
+    if (full) lanes.log_in_now();
+    set_cursor(gui::Cursor::HourGlass);
+    commands_live(false);
     if (s.db_name.empty())
         ui::show_info(
             L"Üres az adatbázis név ! (prg indulás és útvonal átírás után rögtön "
             L"indítható az Indexelés)");
-    index_check_database = database_of_year(s.db_name, year_component);
-    check_position_.clear();
-    std::optional<maintenance::FullIndexCheck> full_check;
-    if (full)
-        full_check.emplace(index_check_database, [this](const std::wstring& line) { log(line); });
-    // Nothing is connected until the first index is built or checked (the full check: until
-    // the walk starts).
-    maintenance::RequestLanes lanes(s.session_name, index_check_database);
     running_lanes_ = &lanes;
     win::ScopeExit forget([this] { running_lanes_ = nullptr; });
+    // The walk's own requests (the catalogue, the look at each table, a table's check and
+    // repair) wait with the window live, as the lanes do: closing it can stop them too.
+    database.session().SetWaitsLive(true);
+    win::ScopeExit not_live([&database] { database.session().SetWaitsLive(false); });
+    index_check_database = database.DatabaseName();
+    check_position_.clear();
+    std::optional<maintenance::FullIndexCheck> full_check;
+    if (full) full_check.emplace(database, [this](const std::wstring& line) { log(line); });
     const std::wstring stopped = L"Index ellenőrzés megszakítva a kezelő kérésére, ";
     try {
-        check_all_tables(lanes, full_check ? &*full_check : nullptr);
+        check_all_tables(database, lanes, full_check ? &*full_check : nullptr);
     } catch (const maintenance::RequestLanes::Cancelled&) {
         log(stopped + index_check_database + L": " + check_position_);
         return false;
     } catch (const std::exception& e) {
         // An error that came after the stop (a lock waited out meanwhile) ends the run as the
-        // stop does; the log keeps it.
+        // stop does; the log keeps it, unless it is the cancel of the walk's own request, which
+        // says nothing more than the stop.
         if (!lanes.cancelled()) throw;
-        log(stopped + index_check_database + L": " + check_position_ + L" (" +
-            win::from_utf8(e.what()) + L")");
+        const auto* server = dynamic_cast<const edb::EEDBError*>(&e);
+        log(stopped + index_check_database + L": " + check_position_ +
+            (server && server->state() == L"57014" ? L""
+                                                   : L" (" + win::from_utf8(e.what()) + L")"));
         return false;
     }
     if (full_check) log(full_check->summary_line());
@@ -113,31 +125,29 @@ std::wstring TAbl_konv::database_of_year(const std::wstring& db_name, const std:
     return maintenance::database_of_year(db_name, install::settings().current_year, year);
 }
 
-void TAbl_konv::check_all_tables(maintenance::RequestLanes& lanes,
+void TAbl_konv::check_all_tables(edb::Database& database, maintenance::RequestLanes& lanes,
                                  maintenance::FullIndexCheck* full_check) {
-    // The full check gives every table to the lanes: their logins run beside the walk's first
-    // question (the catalogue of the tables' indexes).
-    if (full_check) lanes.log_in_now();
+    // The full check gives every table to the lanes, which log in as it starts: the first of
+    // them free asks the walk's first question (the catalogue of the tables' indexes).
     const std::size_t tables = maintenance::index_catalogue.size();
     std::vector<std::wstring> names;
     for (const auto& row : maintenance::index_catalogue) names.emplace_back(row.table);
     // Which tables the database has and their indexes: asked once, at the first table.
-    maintenance::DatabaseIndexes database(install::settings().session_name, index_check_database,
-                                          std::move(names));
+    maintenance::DatabaseIndexes found(database, std::move(names), full_check ? &lanes : nullptr);
     for (std::size_t i = 0; i < tables; ++i) {
         const auto& row = maintenance::index_catalogue[i];
         const std::wstring table(row.table);
         check_position_ = std::to_wstring(i + 1) + L"/" + std::to_wstring(tables) + L" " + table;
         check_catalogue_row(full_check ? check_position_ : table, table,
-                            std::wstring(row.index_spec), database, lanes, full_check);
+                            std::wstring(row.index_spec), database, found, lanes, full_check);
     }
     lanes.wait_all();
     set_caption(L"Kész!");
 }
 
 void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstring& table,
-                                    const std::wstring& notation,
-                                    maintenance::DatabaseIndexes& database,
+                                    const std::wstring& notation, edb::Database& database,
+                                    maintenance::DatabaseIndexes& found,
                                     maintenance::RequestLanes& lanes,
                                     maintenance::FullIndexCheck* full_check) {
     lanes.poll();
@@ -148,8 +158,8 @@ void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstr
     ::RedrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     try {
         maintenance::check_table_indexes(
-            install::settings().session_name, index_check_database, table, notation, database,
-            lanes, full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
+            database, table, notation, found, lanes,
+            full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
     } catch (const edb::EEDBError& e) {
         // The full check reports a table that another user keeps locked and goes on; an error of
         // a lane ends it.

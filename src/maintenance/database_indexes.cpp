@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/edb/session.h"
+#include "maintenance/request_lanes.h"
 #include "platform/edb/statement.h"
 #include "platform/edb/transaction.h"
 #include "platform/text.h"
@@ -17,11 +17,9 @@ bool is_true(const std::optional<std::wstring>& value) {
 
 }  // namespace
 
-DatabaseIndexes::DatabaseIndexes(std::wstring session_name, std::wstring database_name,
-                                 std::vector<std::wstring> tables)
-    : session_name_(std::move(session_name)),
-      database_name_(std::move(database_name)),
-      tables_(std::move(tables)) {}
+DatabaseIndexes::DatabaseIndexes(edb::Database& database, std::vector<std::wstring> tables,
+                                 RequestLanes* lanes)
+    : database_(database), lanes_(lanes), tables_(std::move(tables)) {}
 
 const DatabaseIndexes::Found& DatabaseIndexes::find(const std::wstring& table) {
     if (!read_) read();
@@ -33,7 +31,7 @@ const DatabaseIndexes::Found& DatabaseIndexes::find(const std::wstring& table) {
 void DatabaseIndexes::read() {
     read_ = true;
     // Without a database name no table is there (table_exists asks nothing then).
-    if (database_name_.empty() || tables_.empty()) return;
+    if (database_.DatabaseName().empty() || tables_.empty()) return;
     std::wstring names;
     for (const auto& table : tables_)
         names += (names.empty() ? L"" : L",") + edb::quote_literal(table);
@@ -44,7 +42,7 @@ void DatabaseIndexes::read() {
     const std::wstring sql =
         L"SELECT t.ord, "
         L"(EXISTS (SELECT 1 FROM configuration.databases d WHERE d.name = " +
-        edb::quote_literal(database_name_) +
+        edb::quote_literal(database_.DatabaseName()) +
         L") AND EXISTS (SELECT 1 FROM information.tables x "
         L"WHERE pg_catalog.lower(x.name::text) = pg_catalog.lower(t.name))) OR "
         L"EXISTS (SELECT 1 FROM information.temporarytables x "
@@ -62,8 +60,18 @@ void DatabaseIndexes::read() {
         L"LEFT JOIN pg_catalog.pg_index i ON i.indrelid = r.oid "
         L"LEFT JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
         L"ORDER BY t.ord, i.indexrelid";
-    edb::Transaction read(edb::session_named(session_name_), database_name_);
-    const auto results = read.read_and_roll_back(sql);
+    std::vector<edb::odbc::ResultSet> results;
+    if (lanes_) {
+        // The job has ended when wait_all returns, also when it raises.
+        lanes_->submit([&results, &sql](LaneLink& link) {
+            edb::Transaction read(link);
+            results = read.read_and_roll_back(sql);
+        });
+        lanes_->wait_all();
+    } else {
+        edb::Transaction read(database_);
+        results = read.read_and_roll_back(sql);
+    }
     for (const auto& result : results) {
         if (!result.has_columns) continue;
         for (const auto& row : result.rows) {

@@ -7,16 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/edb/database.h"
 #include "platform/edb/table.h"
 
 namespace ledg::maintenance {
+
+class RequestLanes;
 
 class DatabaseIndexes {
   public:
     // Nothing is asked yet: the request goes at the first find (so that an error of a
     // database that cannot be reached comes where the check's first table would meet it).
-    DatabaseIndexes(std::wstring session_name, std::wstring database_name,
-                    std::vector<std::wstring> tables);
+    // It goes on the database's own connection, or with lanes on the first lane free, this
+    // thread waiting for it with the windows live (the full check, whose lanes log in as it
+    // starts: no login of its own). The database and the lanes must outlive the object.
+    DatabaseIndexes(edb::Database& database, std::vector<std::wstring> tables,
+                    RequestLanes* lanes = nullptr);
 
     struct Found {
         // The table is there (among the database's tables or this connection's temporary
@@ -32,8 +38,8 @@ class DatabaseIndexes {
   private:
     void read();
 
-    std::wstring session_name_;
-    std::wstring database_name_;
+    edb::Database& database_;
+    RequestLanes* lanes_;
     std::vector<std::wstring> tables_;
     bool read_ = false;
     std::map<std::wstring, Found> found_;  // by upper-case name

@@ -210,9 +210,9 @@ std::wstring damage_line(const std::wstring& database, const std::wstring& table
 
 }  // namespace
 
-FullIndexCheck::FullIndexCheck(std::wstring database_name,
+FullIndexCheck::FullIndexCheck(const edb::Database& database,
                                std::function<void(const std::wstring&)> log)
-    : database_(std::move(database_name)), log_(std::move(log)) {}
+    : database_(database.DatabaseName()), log_(std::move(log)) {}
 
 void FullIndexCheck::table_locked(const std::wstring& table) {
     if (!locked_.insert(table).second) return;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "maintenance/index_check.h"
+#include "platform/edb/database.h"
 
 namespace ledg::maintenance {
 
@@ -27,8 +28,8 @@ struct FullCheckCounts {
 
 class FullIndexCheck {
   public:
-    // log: one line for the update log per finding.
-    FullIndexCheck(std::wstring database_name, std::function<void(const std::wstring&)> log);
+    // log: one line for the update log per finding, which names the database.
+    FullIndexCheck(const edb::Database& database, std::function<void(const std::wstring&)> log);
 
     // The lane's part for a table: its indexes listed and checked, a damaged one rebuilt and
     // checked again; the indexes of a big table are handed to the lanes one by one. A lock that

@@ -6,6 +6,7 @@
 #include "maintenance/database_indexes.h"
 #include "platform/edb/edb_error.h"
 #include "platform/edb/statement.h"
+#include "platform/edb/transaction.h"
 #include "platform/text.h"
 #include "platform/win/handle.h"
 #include "sql/sql_runner.h"
@@ -29,11 +30,11 @@ namespace {
 constexpr int kOpenAttempts = 10;
 
 // Opens the statement as a query and reads its first field as a Boolean (false without a row).
-bool select_boolean(const std::wstring& session_name, const std::wstring& database_name,
-                    const std::wstring& statement) {
+bool select_boolean(const edb::Database& database, const std::wstring& statement) {
     QuerySlot slot;
     win::ScopeExit free([&slot] { free_query(slot); });
-    run_sql(slot, session_name, database_name, statement, true, false);
+    run_sql(slot, database.session().SessionName(), database.DatabaseName(), statement, true,
+            false);
     return slot->Active() && slot->RecordCount() > 0 && slot->Fields(0).AsBoolean();
 }
 
@@ -69,8 +70,8 @@ bool quick_health_check(TLgEDBTable& table) {
 
 // Opens the table for the index comparison: a lock is waited out (ten tries), another database
 // error lets the database check and maybe repair the table before the last try.
-void open_for_indexes(TLgEDBTable& table, const std::wstring& session_name,
-                      const std::wstring& database_name, const std::wstring& table_name) {
+void open_for_indexes(TLgEDBTable& table, const edb::Database& database,
+                      const std::wstring& table_name) {
     for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
         try {
             if (!table.Active()) table.Open();
@@ -78,13 +79,12 @@ void open_for_indexes(TLgEDBTable& table, const std::wstring& session_name,
         } catch (const edb::EEDBError& e) {
             if (e.ErrorCode() == edb::kErrorLock) {
                 if (attempt == kOpenAttempts) throw;
-                busy_wait(session_name, 1);
+                busy_wait(database.session().SessionName(), 1);
                 continue;
             }
             // A link that broke or went silent says nothing about the table.
             if (link_lost(e)) throw;
-            if (verify_table(session_name, database_name, table_name, true))
-                repair_table(session_name, database_name, table_name);
+            if (verify_table(database, table_name, true)) repair_table(database, table_name);
             if (!table.Active()) table.Open();
             return;
         }
@@ -107,35 +107,28 @@ std::wstring database_of_year(const std::wstring& db_name, const std::wstring& c
     return db_name.substr(0, at) + year + db_name.substr(at + current_year.size());
 }
 
-bool verify_table(const std::wstring& session_name, const std::wstring& database_name,
-                  const std::wstring& table_name, bool structure_only) {
+bool verify_table(const edb::Database& database, const std::wstring& table_name,
+                  bool structure_only) {
     const std::wstring function = structure_only ? L"VerifyTableStructure" : L"VerifyTable";
     try {
-        return select_boolean(session_name, database_name,
+        return select_boolean(database,
                               L"SELECT " + function + L"(" + sql_quote(table_name) + L")");
     } catch (const edb::EEDBError& e) {
         if (e.ErrorCode() == edb::kErrorCorrupt || e.ErrorCode() == edb::kErrorMetadata)
             return true;
+        // No answer about the table (a link that broke or went silent, or the operator stopped
+        // the check): the run ends, as at its next statement.
+        if (edb::link_lost(e)) throw;
         send_error_report(e);
         return false;
     }
 }
 
-bool repair_table(const std::wstring& session_name, const std::wstring& database_name,
-                  const std::wstring& table_name) {
-    return select_boolean(session_name, database_name,
-                          L"SELECT RepairTable(" + sql_quote(table_name) + L")");
+bool repair_table(const edb::Database& database, const std::wstring& table_name) {
+    return select_boolean(database, L"SELECT RepairTable(" + sql_quote(table_name) + L")");
 }
 
 namespace {
-
-void roll_back(LaneLink& link) {
-    if (!link.usable()) return;  // the server rolls back a transaction whose link is gone
-    try {
-        link.request(L"ROLLBACK", edb::RequestKind::Ordinary);
-    } catch (const edb::EDatabaseError&) {
-    }
-}
 
 // An error of a CREATE INDEX that the check passes over: anything but a lost link.
 void pass_over(const edb::EDatabaseError& e, const LaneLink& link) {
@@ -158,18 +151,14 @@ void run_index_builds(LaneLink& link, const std::vector<IndexBuild>& builds) {
         }
         // The DROP and the CREATE succeed together or not at all: a CREATE that fails (another
         // user's lock, a field the table lacks) leaves the old index in place.
-        try {
-            link.request(L"BEGIN;" + edb::rewrite_statement(build.drop), edb::RequestKind::Long);
-        } catch (const edb::EDatabaseError&) {
-            roll_back(link);
-            throw;
-        }
+        edb::Transaction rebuild(link);
+        link.request(edb::rewrite_statement(build.drop), edb::RequestKind::Long);
         try {
             link.request(create, edb::RequestKind::Long);
-            link.request(L"COMMIT", edb::RequestKind::Ordinary);
+            rebuild.Commit();
         } catch (const edb::EDatabaseError& e) {
-            // Rolled back: the old index stays until a later run; the check goes on.
-            roll_back(link);
+            // Rolled back as the transaction goes: the old index stays until a later run; the
+            // check goes on.
             pass_over(e, link);
         }
     }
@@ -182,8 +171,7 @@ namespace {
 // request to the table. When that request fails or finds a damaged index, the table is opened
 // as before (waiting out a lock, letting the database check and repair it) and its indexes
 // are read anew.
-std::vector<edb::IndexDef> indexes_to_compare(const std::wstring& session_name,
-                                              const std::wstring& database_name,
+std::vector<edb::IndexDef> indexes_to_compare(edb::Database& database,
                                               const std::wstring& table_name,
                                               const DatabaseIndexes::Found& found,
                                               bool reads_every_index) {
@@ -192,9 +180,7 @@ std::vector<edb::IndexDef> indexes_to_compare(const std::wstring& session_name,
         bool looked = false;
         bool damaged = false;
         try {
-            damaged = !edb::indexes_reaching_no_row(edb::session_named(session_name), database_name,
-                                                    table_name, *found.indexes)
-                           .empty();
+            damaged = !edb::indexes_reaching_no_row(database, table_name, *found.indexes).empty();
             looked = true;
         } catch (const edb::EDatabaseError& e) {
             // As when the table's opening fails for the look: the opening below waits out a
@@ -203,25 +189,26 @@ std::vector<edb::IndexDef> indexes_to_compare(const std::wstring& session_name,
         }
         if (looked && !damaged) return *found.indexes;
         // An error of the database's check or repair passes on.
-        if (damaged && verify_table(session_name, database_name, table_name, false))
-            repair_table(session_name, database_name, table_name);
+        if (damaged && verify_table(database, table_name, false))
+            repair_table(database, table_name);
     }
-    std::unique_ptr<TLgEDBTable> table = create_table(session_name, database_name);
+    std::unique_ptr<TLgEDBTable> table =
+        create_table(database.session().SessionName(), database.DatabaseName());
     table->SetTableName(table_name);
     win::ScopeExit close([&table] { table->Close(); });
     if (!found.indexes && !reads_every_index && quick_health_check(*table) &&
-        verify_table(session_name, database_name, table_name, false))
-        repair_table(session_name, database_name, table_name);
-    open_for_indexes(*table, session_name, database_name, table_name);
+        verify_table(database, table_name, false))
+        repair_table(database, table_name);
+    open_for_indexes(*table, database, table_name);
     return table->IndexDefs();
 }
 
 }  // namespace
 
-void check_table_indexes(const std::wstring& session_name, const std::wstring& database_name,
-                         const std::wstring& table_name, const std::wstring& index_spec,
-                         DatabaseIndexes& database, RequestLanes& lanes, TableFollowUp follow_up) {
-    const DatabaseIndexes::Found& found = database.find(table_name);
+void check_table_indexes(edb::Database& database, const std::wstring& table_name,
+                         const std::wstring& index_spec, DatabaseIndexes& indexes_found,
+                         RequestLanes& lanes, TableFollowUp follow_up) {
+    const DatabaseIndexes::Found& found = indexes_found.find(table_name);
     if (!found.exists) return;
 
     // The builds wait until the table has been looked at whole: they change its indexes, and a
@@ -248,8 +235,8 @@ void check_table_indexes(const std::wstring& session_name, const std::wstring& d
     try {
         // The full check reads every index whole after the builds: the first-row probe would
         // ask a part of the same question.
-        const std::vector<edb::IndexDef> indexes = indexes_to_compare(
-            session_name, database_name, table_name, found, follow_up.reads_every_index);
+        const std::vector<edb::IndexDef> indexes =
+            indexes_to_compare(database, table_name, found, follow_up.reads_every_index);
         const auto find_index = [&indexes](const std::wstring& name) -> const edb::IndexDef* {
             for (const auto& def : indexes)
                 if (text::ascii_equal_nocase(def.Name, name)) return &def;

@@ -8,6 +8,7 @@
 
 #include "maintenance/database_indexes.h"
 #include "maintenance/request_lanes.h"
+#include "platform/edb/database.h"
 
 namespace ledg::maintenance {
 
@@ -28,8 +29,9 @@ struct IndexBuild {
 };
 
 // Builds one table's indexes in order on a lane's connection. A CREATE INDEX that fails is
-// ignored (the index stays missing); one that fails after its DROP undoes the DROP, so the old
-// index stays. Errors of a DROP INDEX and a link that broke or went silent pass on.
+// ignored (the index stays missing); a DROP and its CREATE are one transaction, so a CREATE that
+// fails leaves the old index. Errors of a DROP INDEX and a link that broke or went silent pass
+// on.
 void run_index_builds(LaneLink& link, const std::vector<IndexBuild>& builds);
 
 // More work on a table's lane after its builds (the full check's), and what runs on this
@@ -42,8 +44,8 @@ struct TableFollowUp {
     bool reads_every_index = false;
 };
 
-// Checks one catalogue table (index_spec in the catalogue's notation); a table the database
-// lacks is skipped. Whether the table is there and its indexes come from what database found
+// Checks one catalogue table of the database (index_spec in the catalogue's notation); a table
+// the database lacks is skipped. Whether the table is there and its indexes come from what found
 // when the check started; the table itself is asked only for the quick look for a damaged index
 // (one request, which also tells whether another user holds it locked), and not at all when the
 // follow-up reads every index whole. The indexes it lacks or has with other fields are built on
@@ -53,19 +55,18 @@ struct TableFollowUp {
 // out); a lane's error passes on from a later call or from the lanes' wait_all. A follow-up
 // that reads the indexes is given a table whose DROP INDEX met another user's lock: it finds
 // the lock itself.
-void check_table_indexes(const std::wstring& session_name, const std::wstring& database_name,
-                         const std::wstring& table_name, const std::wstring& index_spec,
-                         DatabaseIndexes& database, RequestLanes& lanes,
-                         TableFollowUp follow_up = {});
+void check_table_indexes(edb::Database& database, const std::wstring& table_name,
+                         const std::wstring& index_spec, DatabaseIndexes& found,
+                         RequestLanes& lanes, TableFollowUp follow_up = {});
 
 // True when the database says the table needs a repair (VerifyTableStructure when
-// structure_only, else VerifyTable). A corrupt file or broken metadata counts as true; other
-// database errors go to send_error_report and count as false.
-bool verify_table(const std::wstring& session_name, const std::wstring& database_name,
-                  const std::wstring& table_name, bool structure_only);
+// structure_only, else VerifyTable). A corrupt file or broken metadata counts as true; a link
+// that broke, went silent or was cancelled passes on; other database errors go to
+// send_error_report and count as false.
+bool verify_table(const edb::Database& database, const std::wstring& table_name,
+                  bool structure_only);
 
 // Runs RepairTable on the table; its value (false without a row). Errors pass on.
-bool repair_table(const std::wstring& session_name, const std::wstring& database_name,
-                  const std::wstring& table_name);
+bool repair_table(const edb::Database& database, const std::wstring& table_name);
 
 }  // namespace ledg::maintenance

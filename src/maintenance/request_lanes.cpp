@@ -13,6 +13,12 @@ namespace {
 // How often a cancel is asked again while cancelled jobs have not ended.
 constexpr std::chrono::milliseconds kCancelAgain{200};
 
+// A request on a lane whose link was dropped in the middle of its job: as over a broken link.
+edb::EEDBError dropped(std::size_t lane) {
+    return edb::EEDBError({{L"08003", 0, L"The link was closed: its transaction was not ended"}},
+                          L"lane " + std::to_wstring(lane + 1));
+}
+
 }  // namespace
 
 bool link_lost(const std::exception& error) {
@@ -29,15 +35,35 @@ std::vector<edb::odbc::ResultSet> LaneLink::request(const std::wstring& sql,
                              L"lane " + std::to_wstring(lane_ + 1));
     // The lane's own link: nobody else touches it while the job runs.
     RequestLanes::Lane& lane = lanes_.lanes_[lane_];
+    if (!lane.conn) throw dropped(lane_);
     edb::odbc::Deadline deadline{lanes_.seconds_for(kind), [&lanes = lanes_, index = lane_] {
                                      return lanes.ask_wait_once_more(index);
                                  }};
     // A build or a check may run for minutes: a server that stops answering meanwhile is found
     // by the lane's own watch, as the session finds it for its own requests.
     std::unique_ptr<edb::ServerWatch> watch;
-    if (kind == edb::RequestKind::Long) watch = lanes_.session_.watch_for(lane.watch_link);
+    if (kind == edb::RequestKind::Long && lanes_.make_watch_)
+        watch = lanes_.make_watch_(lane.watch_link);
     if (watch) watch->watch(deadline);
     return lane.conn->request(sql, deadline);
+}
+
+edb::odbc::Connection& LaneLink::connection() {
+    edb::odbc::Connection* conn = find_connection();
+    if (!conn) throw dropped(lane_);
+    return *conn;
+}
+
+edb::odbc::Connection* LaneLink::find_connection() { return lanes_.lanes_[lane_].conn.get(); }
+
+void LaneLink::drop_connection() noexcept {
+    std::unique_ptr<edb::odbc::Connection> dropped;
+    {
+        // The window's thread may be cancelling the lane's request right now.
+        std::lock_guard lock(lanes_.mutex_);
+        dropped = std::move(lanes_.lanes_[lane_].conn);
+    }
+    // Closed outside the lock; the lane connects anew for its next job.
 }
 
 bool LaneLink::usable() const {
@@ -45,10 +71,9 @@ bool LaneLink::usable() const {
     return conn && conn->usable();
 }
 
-RequestLanes::RequestLanes(const std::wstring& session_name, const std::wstring& database,
-                           std::size_t lanes)
-    : session_(edb::session_named(session_name)),
-      database_(database),
+RequestLanes::RequestLanes(const edb::Database& database, std::size_t lanes)
+    : session_(database.session()),
+      database_(database.DatabaseName()),
       ordinary_seconds_(session_.RemoteTimeout()),
       lanes_(lanes) {
     for (std::size_t i = 0; i < lanes_.size(); ++i)
@@ -64,6 +89,7 @@ RequestLanes::~RequestLanes() {
         cancelled_ = true;
         queued_.clear();
         quit_ = true;
+        keep_links_ = session_.Connected();
         // A lane waiting for the time-out answer gives its request up.
         for (auto& lane : lanes_) lane.answered = true;
     }
@@ -115,6 +141,8 @@ void RequestLanes::cancel() {
         queued_.clear();
     }
     cancel_running();
+    // The walk's own request, if this thread is waiting for one (see Session::SetWaitsLive).
+    if (edb::odbc::Connection* walk = session_.find_connection(database_)) walk->cancel();
 }
 
 unsigned RequestLanes::seconds_for(edb::RequestKind kind) const {
@@ -122,13 +150,27 @@ unsigned RequestLanes::seconds_for(edb::RequestKind kind) const {
 }
 
 void RequestLanes::log_in_now() {
+    logins_asked_ = true;
+    try {
+        make_watch_ = session_.watch_maker();
+    } catch (const edb::EDatabaseError&) {
+        // A server that cannot even be asked for (its name): the first job meets the error, on
+        // this thread.
+        return;
+    }
     for (auto& lane : lanes_) {
         {
             std::lock_guard lock(mutex_);
             if (lane.conn || lane.logging_in || lane.running) continue;
         }
         std::unique_ptr<edb::odbc::Connection> kept = session_.idle_reader(database_);
-        if (!kept && !login_) login_ = session_.reader_login(database_);
+        if (!kept && !login_) {
+            try {
+                login_ = session_.reader_login(database_);
+            } catch (const edb::EDatabaseError&) {
+                return;  // as above: a database name that cannot be asked for
+            }
+        }
         {
             std::lock_guard lock(mutex_);
             if (kept)
@@ -145,9 +187,23 @@ void RequestLanes::work(std::size_t index) {
     LaneLink link(*this, index);
     std::unique_lock lock(mutex_);
     const auto may_start = [&] { return lane.conn && !queued_.empty() && !failed_ && !cancelled_; };
+    // The lanes' logins go one after another: made at once through the driver here, two took
+    // 14 ms each where one after the other took 5 and 4 ms, and the first lane's is awaited.
+    const auto my_turn = [&] {
+        for (std::size_t i = 0; i < index; ++i)
+            if (lanes_[i].logging_in) return false;
+        return true;
+    };
     for (;;) {
-        changed_.wait(lock, [&] { return quit_ || lane.logging_in || may_start(); });
-        if (quit_) return;
+        changed_.wait(lock, [&] { return quit_ || (lane.logging_in && my_turn()) || may_start(); });
+        if (quit_) {
+            // A link the session does not keep is closed here, beside the other lanes'.
+            if (keep_links_) return;
+            std::unique_ptr<edb::odbc::Connection> conn = std::move(lane.conn);
+            std::unique_ptr<edb::odbc::Connection> watch = std::move(lane.watch_link);
+            lock.unlock();
+            return;
+        }
         if (lane.logging_in) {
             lock.unlock();
             std::unique_ptr<edb::odbc::Connection> conn;
@@ -280,6 +336,8 @@ void RequestLanes::drain() {
 void RequestLanes::submit(Job job, Done done) {
     if (cancelled_) throw Cancelled();
     if (first_error_) drain();
+    // The first work: the lanes log in on their own threads while this one goes on.
+    if (!logins_asked_) log_in_now();
     {
         std::lock_guard lock(mutex_);
         queued_.push_back({std::move(job), std::move(done)});

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -24,20 +23,29 @@
 #include <utility>
 #include <vector>
 
+#include "platform/edb/database.h"
+#include "platform/edb/link.h"
 #include "platform/edb/odbc.h"
 #include "platform/edb/session.h"
+#include "platform/win/sync.h"
 
 namespace ledg::maintenance {
 
 class RequestLanes;
 
-// What a job may do with its lane's connection: send requests, on the lane's thread. Requests
-// have the session's time limits: the remote time-out for ordinary ones, the long limit for
-// builds and checks; the session's time-out event decides whether the request waits once more.
-class LaneLink {
+// What a job may do with its lane's connection: send requests, on the lane's thread (a
+// transaction too, edb::Transaction). Requests have the session's time limits: the remote
+// time-out for ordinary ones, the long limit for builds and checks; the session's time-out event
+// decides whether the request waits once more. A link that was dropped is not connected again
+// during the job: its requests fail as over a broken link.
+class LaneLink final : public edb::Link {
   public:
-    std::vector<edb::odbc::ResultSet> request(const std::wstring& sql, edb::RequestKind kind);
-    // False once a request found the link broken or ran past its time.
+    std::vector<edb::odbc::ResultSet> request(const std::wstring& sql,
+                                              edb::RequestKind kind) override;
+    edb::odbc::Connection& connection() override;
+    edb::odbc::Connection* find_connection() override;
+    void drop_connection() noexcept override;
+    // False once a request found the link broken or ran past its time, or it was dropped.
     bool usable() const;
 
   private:
@@ -58,10 +66,9 @@ class RequestLanes {
 
     static constexpr std::size_t kLanes = 2;
 
-    // Nothing is connected yet (see log_in_now). The session is looked up by its name now; it
-    // must outlive the lanes.
-    RequestLanes(const std::wstring& session_name, const std::wstring& database,
-                 std::size_t lanes = kLanes);
+    // Connections to the database of its session; nothing is connected yet (see log_in_now).
+    // The session must outlive the lanes.
+    explicit RequestLanes(const edb::Database& database, std::size_t lanes = kLanes);
     // The work was cancelled (cancel) before it was done: raised by submit, poll and wait_all.
     class Cancelled : public std::runtime_error {
       public:
@@ -76,15 +83,17 @@ class RequestLanes {
     RequestLanes& operator=(const RequestLanes&) = delete;
 
     // Gets every lane its connection now: one that the session keeps, or else a login on the
-    // lane's own thread, all at once while this thread goes on. A login that fails there is
-    // made again on this thread when a job needs the lane (so the session's login event is
-    // asked here, and its error raised here).
+    // lane's own thread (one lane after another, the first lane first), while this thread goes
+    // on. The session itself is not
+    // connected for it (the lanes' work needs no connection of its own). A login that fails
+    // there is made again on this thread when a job needs the lane (so the session's login
+    // event is asked here, and its error raised here).
     void log_in_now();
-    // Queues the job: it starts, in the order given, on the first lane free; done runs on this
-    // thread (in a later call of submit, poll or wait_all) once the job has ended, also after
-    // an error, so that what the job found before it is kept. After a job's error no queued
-    // job starts: the error is raised here or by wait_all once the other running jobs have
-    // ended.
+    // Queues the job (the first one asks the lanes to log in, see log_in_now): it starts, in the
+    // order given, on the first lane free; done runs on this thread (in a later call of submit,
+    // poll or wait_all) once the job has ended, also after an error, so that what the job found
+    // before it is kept. After a job's error no queued job starts: the error is raised here or
+    // by wait_all once the other running jobs have ended.
     void submit(Job job, Done done = {});
     // Queues the job behind the others, for a free lane to take, without collecting ended jobs
     // here: for a done that adds work.
@@ -99,9 +108,10 @@ class RequestLanes {
     // A job ended with an error (raised by submit and wait_all from then on).
     bool failed() const { return first_error_ != nullptr; }
     // Stops the work: queued jobs are dropped, the requests that run now are cancelled on the
-    // server, and a job's further requests fail at once with the cancel error. The lanes' links
-    // are not used again. wait_all still waits (windows live) until the running jobs have
-    // ended, then raises Cancelled, as submit and poll do from now on.
+    // server (the lanes' and the one this thread waits for on the session's connection of the
+    // database, if any), and a job's further requests fail at once with the cancel error. The
+    // lanes' links are not used again. wait_all still waits (windows live) until the running jobs
+    // have ended, then raises Cancelled, as submit and poll do from now on.
     void cancel();
     bool cancelled() const { return cancelled_; }
 
@@ -150,15 +160,20 @@ class RequestLanes {
     edb::Session& session_;
     std::wstring database_;
     unsigned ordinary_seconds_;
-    edb::Session::ReaderLogin login_;  // set before any lane is asked to log in
+    edb::Session::WatchMaker make_watch_;  // for the lanes' long requests: set by log_in_now
+    edb::Session::ReaderLogin login_;      // set before any lane is asked to log in
     std::vector<Lane> lanes_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    // Taken by every hand-over between the lanes and this thread: the system's own, which wait
+    // without the Wine server.
+    win::Mutex mutex_;
+    win::ConditionVariable changed_;
     std::deque<Queued> queued_;       // under mutex_
     std::vector<Ended> ended_;        // under mutex_: jobs whose done has not run yet
     bool failed_ = false;             // under mutex_: a job ended with an error
     bool quit_ = false;               // under mutex_
+    bool keep_links_ = true;          // under mutex_: the session keeps the lanes' links at quit_
     std::exception_ptr first_error_;  // this thread's only
+    bool logins_asked_ = false;       // this thread's only: log_in_now ran
     std::atomic<bool> cancelled_{false};
     std::chrono::steady_clock::time_point last_cancel_;  // this thread's only
 };

@@ -301,23 +301,27 @@ TEST_F(IndexCheckTest, EmptyDatabaseNameShowsTheMessageAndTriesTheYear) {
 }
 
 // Folder texts that make no database name the server has, or that try to carry a statement:
-// a clear error names the database, nothing is sent to the sample database, no hang.
+// a clear error names the database at the first table, in both checks, nothing is sent to the
+// sample database, no hang.
 TEST_F(IndexCheckTest, BadYearTextEndsWithAClearError) {
     const wchar_t* folders[] = {L"C:\\LEDGPRG\\2015';DROP TABLE raktar;--",
                                 L"C:\\LEDGPRG\\2015\";DROP DATABASE "
                                 L"x;--",
                                 L"C:\\LEDGPRG\\2010old"};
-    for (const wchar_t* folder : folders) {
-        SCOPED_TRACE(win::to_utf8(folder));
-        errors.clear();
-        window->utprg.set_text(folder);
-        const auto mark = log_mark();
-        run_check();
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(contains(errors[0], win::to_utf8(window->index_check_database))) << errors[0];
-        EXPECT_EQ(window->caption(), L"ABLAK");
-        EXPECT_EQ(window->cursor(), gui::Cursor::Default);
-        for (const auto& s : logged_since(mark)) EXPECT_FALSE(contains(s, "DROP")) << s;
+    for (const bool full : {false, true}) {
+        for (const wchar_t* folder : folders) {
+            SCOPED_TRACE(win::to_utf8(folder) + (full ? " (full)" : ""));
+            errors.clear();
+            window->utprg.set_text(folder);
+            const auto mark = log_mark();
+            full ? run_full_check() : run_check();
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_TRUE(contains(errors[0], win::to_utf8(window->index_check_database)))
+                << errors[0];
+            EXPECT_EQ(window->caption(), full ? L"1/67 ABLAK" : L"ABLAK");
+            EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+            for (const auto& s : logged_since(mark)) EXPECT_FALSE(contains(s, "DROP")) << s;
+        }
     }
     EXPECT_EQ(admin->run(database, L"SELECT to_regclass('raktar') IS NOT NULL").rows.at(0).at(0),
               std::optional<std::wstring>(L"1"));

@@ -5,7 +5,8 @@
 // e.g. C:\LEDGPRG\2015 data2026 checks data2015. With LEDG_UPDATE_LOG naming a file, the
 // run's update log goes there. Prints the caption at the end and the error
 // that ended the run, if any; exit code 0 when the run reached "Kész!". With LEDG_COUNT_REQUESTS
-// set, the session goes through a relay that counts the requests sent to the server.
+// set, the session goes through a relay that counts the requests sent to the server. The session
+// is connected before the click, as the program's start leaves it (LEDG_SESSION_CLOSED: not).
 #include <windows.h>
 
 #include <chrono>
@@ -67,9 +68,16 @@ int wmain(int argc, wchar_t** argv) {
     data.EDBSession1.SetRemotePort(s.server_port);
     data.EDBSession1.SetCharacterSet(edb::CharacterSet::Unicode);
     window.utprg.set_text(argv[1]);
-    // The installation is given here: the show handler's locator is not run.
+    // The installation is given here: the show handler's locator is not run. It would have
+    // connected the session (open_session), as the operator's click finds it; with
+    // LEDG_SESSION_CLOSED set, the click finds it not connected.
     window.on_show = nullptr;
     window.show();
+    try {
+        if (env(L"LEDG_SESSION_CLOSED").empty()) data.EDBSession1.Open();
+    } catch (...) {
+        gui::Application::report_exception(std::current_exception());
+    }
 
     const auto start = std::chrono::steady_clock::now();
     try {

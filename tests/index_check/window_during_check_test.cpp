@@ -68,6 +68,33 @@ class WindowDuringCheckTest : public IndexCheckTest {
         }
     }
 
+    // Closes the window once running() holds: from the title bar's button, answered "Nem" (the
+    // work must then still run), then with Esc, answered "Igen". The question's labels go into
+    // *question.
+    void stop_by_closing(Driver& d, const std::function<bool()>& running,
+                         std::wstring* question = nullptr) {
+        d.then(running)
+            .then([this] {
+                click_title_close(window->handle());
+                return true;
+            })
+            .then(when_message_open([question](ui::TAbl_uzen& form) {
+                if (question)
+                    for (gui::Label* label : inspect(form).labels)
+                        *question += label->text() + L"|";
+                click(message_button(form, 2)->handle());  // Nem
+            }))
+            .then([this, running] {
+                EXPECT_TRUE(::IsWindowVisible(window->handle()));
+                EXPECT_TRUE(running());
+                press_key(VK_ESCAPE);
+                return true;
+            })
+            .then(when_message_open([](ui::TAbl_uzen& form) {
+                click(message_button(form, 1)->handle());  // Igen
+            }));
+    }
+
     // What the server logged since the mark that holds the text.
     static std::size_t server_logged(std::uintmax_t mark, const std::string& text) {
         std::ifstream in(log_path(), std::ios::binary);
@@ -123,24 +150,8 @@ TEST_F(WindowDuringCheckTest, ClosingTheWindowAsksAndStopsTheCheck) {
     gate_termek();
     std::wstring question;
     Driver d(*app);
-    d.then([this] { return build_at_gate(); })
-        .then([this] {
-            click_title_close(window->handle());
-            return true;
-        })
-        .then(when_message_open([&](ui::TAbl_uzen& form) {
-            for (gui::Label* label : inspect(form).labels) question += label->text() + L"|";
-            click(message_button(form, 2)->handle());  // Nem
-        }))
-        .then([this] {
-            EXPECT_TRUE(::IsWindowVisible(window->handle()));
-            EXPECT_TRUE(build_at_gate());
-            press_key(VK_ESCAPE);
-            return true;
-        })
-        .then(when_message_open([](ui::TAbl_uzen& form) {
-            click(message_button(form, 1)->handle());  // Igen
-        }));
+    stop_by_closing(
+        d, [this] { return build_at_gate(); }, &question);
     const auto mark = log_mark();
 
     run_check();
@@ -187,6 +198,56 @@ TEST_F(WindowDuringCheckTest, ErrorReportComesAfterTheLanesWereCancelled) {
     EXPECT_EQ(window->caption(), L"RAKTAR");
     EXPECT_TRUE(::IsWindowVisible(window->handle()));
     EXPECT_TRUE(window->bStart.enabled());
+}
+
+// RAKTAR's first index reaches no row (server.sh): the quick check has the table verified and
+// repaired, on the window's thread. The repair waits at a gate: meanwhile the window answers
+// (the driver's steps run in its loop), "Nem" lets the repair go on, and "Igen" cancels it on
+// the server, logs where the check was broken off and closes the window.
+TEST_F(WindowDuringCheckTest, LongRepairWaitsWithTheWindowLiveAndClosingStopsIt) {
+    copy_of(L"ledgd_2015");
+    sql(L"CREATE TABLE public.ledg_gate (shut boolean NOT NULL)");
+    sql(L"INSERT INTO public.ledg_gate VALUES (true)");
+    sql(L"CREATE OR REPLACE FUNCTION public.repairtable(table_name text) RETURNS boolean "
+        L"LANGUAGE plpgsql AS 'BEGIN WHILE (SELECT shut FROM public.ledg_gate) LOOP "
+        L"PERFORM pg_sleep(0.02); END LOOP; RETURN true; END'");
+    const auto repairing = [this] { return !active(L"%RepairTable%").empty(); };
+    Driver d(*app);
+    d.then([&] {
+        if (!repairing()) return false;
+        EXPECT_EQ(window->caption(), L"RAKTAR");
+        return true;
+    });
+    stop_by_closing(d, repairing);
+    const auto mark = log_mark();
+
+    run_check();
+
+    EXPECT_TRUE(d.finished());
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_FALSE(::IsWindowVisible(window->handle()));
+    EXPECT_TRUE(app->terminated());
+    EXPECT_EQ(active(), L"");
+    // The statement the server cancelled (the lanes may have had builds of their own): the
+    // error's STATEMENT line follows its CONTEXT lines.
+    std::ifstream in(log_path(), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(mark));
+    bool cancelled = false, repair_cancelled = false;
+    for (std::string line; std::getline(in, line);) {
+        if (contains(line, "canceling statement due to user request")) {
+            cancelled = true;
+        } else if (cancelled && contains(line, "STATEMENT:")) {
+            repair_cancelled = repair_cancelled || contains(line, "RepairTable");
+            cancelled = false;
+        }
+    }
+    EXPECT_TRUE(repair_cancelled);
+    const auto stopped = events_with("megszakítva");
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_TRUE(contains(stopped[0], "Index ellenőrzés megszakítva a kezelő kérésére, " +
+                                         win::to_utf8(database) + ": 52/67 RAKTAR"))
+        << stopped[0];
+    EXPECT_FALSE(contains(stopped[0], "(")) << stopped[0];
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include "platform/win/handle.h"
+#include "platform/win/sync.h"
 #include "platform/win/win32_error.h"
 
 namespace ledg::edb::odbc {
@@ -109,9 +109,8 @@ ResultSet read_result(SQLHSTMT stmt, unsigned code_page, const std::wstring& con
     result.has_columns = true;
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
         SQLWCHAR name[256] = {};
-        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        check(::SQLDescribeColW(stmt, c, name, 256, &length, &type, &size, &digits, &nullable),
+        SQLSMALLINT length = 0;
+        check(::SQLDescribeColW(stmt, c, name, 256, &length, nullptr, nullptr, nullptr, nullptr),
               SQL_HANDLE_STMT, stmt, context);
         result.columns.emplace_back(reinterpret_cast<wchar_t*>(name));
     }
@@ -158,8 +157,9 @@ constexpr std::chrono::microseconds kSpin{2000};
 struct Connection::Link {
     std::shared_ptr<Environment::Handle> env;  // outlives the connection handle
     UniqueDbc dbc;
-    std::mutex mutex;
-    std::condition_variable changed;
+    // Handed over twice a request: the system's own, which wait without the Wine server.
+    win::Mutex mutex;
+    win::ConditionVariable changed;
     std::function<void()> job;  // under mutex
     std::atomic<bool> job_ready{false};
     std::atomic<bool> job_done{true};
@@ -281,6 +281,13 @@ void Connection::raise(std::vector<DiagRecord> records) const {
 
 std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadline& deadline) {
     if (!link_) raise({{L"08003", 0, L"The link to the server was given up"}});
+    // The link runs one request at a time: one made from inside another's wait would take its
+    // place under its feet.
+    if (waiting_)
+        throw EDatabaseError(L"A request was made while another one waits on the same link (" +
+                             describe_ + L")");
+    waiting_ = true;
+    win::ScopeExit not_waiting([this] { waiting_ = false; });
     struct Outcome {
         std::vector<ResultSet> results;
         std::exception_ptr error;
@@ -323,21 +330,29 @@ std::wstring Connection::wait_for_answer(const Deadline& deadline) {
     auto done = [&link] { return link.job_done.load(); };
     if (spin_until(done, kSpin)) return {};
     const bool watched = deadline.check_seconds > 0 && deadline.server_silent;
+    const bool live = deadline.waiting_every.count() > 0 && deadline.while_waiting;
     const auto seconds = std::chrono::seconds(deadline.seconds);
     auto limit = deadline.seconds ? Clock::now() + seconds : Clock::time_point::max();
+    auto next_check = watched ? Clock::now() + std::chrono::seconds(deadline.check_seconds)
+                              : Clock::time_point::max();
+    auto next_live = live ? Clock::now() + deadline.waiting_every : Clock::time_point::max();
     bool asked = false;
     std::wstring given_up;
     std::unique_lock lock(link.mutex);
     link.caller_waits = true;
     while (!done()) {
-        if (!watched && !deadline.seconds) {
+        if (!watched && !live && !deadline.seconds) {
             link.changed.wait(lock, done);
             break;
         }
-        auto wake = limit;
-        if (watched)
-            wake = std::min(wake, Clock::now() + std::chrono::seconds(deadline.check_seconds));
-        if (link.changed.wait_until(lock, wake, done)) break;
+        if (link.changed.wait_until(lock, std::min({limit, next_check, next_live}), done)) break;
+        if (Clock::now() >= next_live) {
+            lock.unlock();
+            deadline.while_waiting();
+            lock.lock();
+            next_live = Clock::now() + deadline.waiting_every;
+            continue;
+        }
         if (Clock::now() >= limit) {
             if (!asked && deadline.wait_once_more) {
                 asked = true;
@@ -353,11 +368,13 @@ std::wstring Connection::wait_for_answer(const Deadline& deadline) {
                        std::to_wstring(deadline.seconds * (asked ? 2 : 1)) + L" seconds";
             break;
         }
+        if (Clock::now() < next_check) continue;
         // The watch asks the server on a link of its own; this one may answer meanwhile.
         lock.unlock();
         given_up = deadline.server_silent();
         lock.lock();
         if (!given_up.empty()) break;
+        next_check = Clock::now() + std::chrono::seconds(deadline.check_seconds);
     }
     link.caller_waits = false;
     if (given_up.empty() || done()) return {};

@@ -4,6 +4,7 @@
 // past that is given up. No ODBC type shows here.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +41,9 @@ struct ResultSet {
 // (when set), the caller may let it wait once more as long; after that the link is given up.
 // A watch on the server (when set) is asked every check_seconds while the request waits: an
 // empty text while the server still answers, else why the request is given up then, the link
-// with it.
+// with it. While waiting (when set) is called on the waiting thread every waiting_every while
+// the answer has not come (the caller's windows stay live); it must not send a request on the
+// same connection.
 struct Deadline {
     Deadline(unsigned limit = 0, std::function<bool()> ask = {})
         : seconds(limit), wait_once_more(std::move(ask)) {}
@@ -48,6 +51,8 @@ struct Deadline {
     std::function<bool()> wait_once_more;
     unsigned check_seconds = 0;
     std::function<std::wstring()> server_silent;
+    std::chrono::milliseconds waiting_every{0};
+    std::function<void()> while_waiting;
 };
 
 // One connected ODBC connection; disconnects when destroyed. Requests run on a thread of the
@@ -67,7 +72,9 @@ class Connection {
     Connection& operator=(const Connection&) = delete;
 
     // Sends the statements (separated by ";") as one request and reads every result set they
-    // give, in order. Text queued with send_before goes first, in the same request.
+    // give, in order. Text queued with send_before goes first, in the same request. A request
+    // made while another one of the connection waits (from its deadline's while_waiting) is
+    // refused with EDatabaseError.
     std::vector<ResultSet> request(const std::wstring& sql, const Deadline& deadline);
     // The first result set with columns of a request (an empty one when there is none).
     ResultSet run(const std::wstring& sql, const Deadline& deadline);
@@ -111,6 +118,7 @@ class Connection {
     std::wstring queued_;
     unsigned narrow_code_page_ = 0;
     bool broken_ = false;
+    bool waiting_ = false;  // a request waits for its answer
     unsigned long long cursors_ = 0;
     unsigned long long serial_;
 };

@@ -6,6 +6,7 @@
 #include "platform/edb/server_watch.h"
 #include "platform/edb/statement.h"
 #include "platform/text.h"
+#include "platform/win/handle.h"
 
 namespace ledg::edb {
 
@@ -303,7 +304,8 @@ std::unique_ptr<odbc::Connection> Session::idle_reader(const std::wstring& datab
 }
 
 Session::ReaderLogin Session::reader_login(const std::wstring& database) {
-    connected_for(database);
+    if (database.empty())
+        raise(L"3D000", L"No database is given for the request", L"session " + session_name_);
     return [login = login_to(database, login_timeout_, remote_timeout_)] { return login(); };
 }
 
@@ -311,6 +313,11 @@ void Session::give_back_reader(const std::wstring& database,
                                std::unique_ptr<odbc::Connection> reader) {
     if (connected_ && reader && reader->usable())
         idle_readers_[text::ascii_lower(database)].push_back(std::move(reader));
+}
+
+void Session::SetWaitsLive(bool value) {
+    waits_live_ = value;
+    waits_live_on_ = std::this_thread::get_id();
 }
 
 std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const std::wstring& sql,
@@ -322,6 +329,17 @@ std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const s
                                 timeout_declined_ = !stay;
                                 return stay;
                             }};
+    bool waited = false;
+    if (waits_live_ && OnWait && std::this_thread::get_id() == waits_live_on_) {
+        deadline.waiting_every = kLiveWaitEvery;
+        deadline.while_waiting = [this, &waited] {
+            waited = true;
+            OnWait(*this, true);
+        };
+    }
+    win::ScopeExit wait_ended([this, &waited] {
+        if (waited && OnWait) OnWait(*this, false);
+    });
     if (kind != RequestKind::Long) return conn.request(sql, deadline);
     const std::unique_ptr<ServerWatch> watch = watch_for(watch_link_);
     if (watch) watch->watch(deadline);
@@ -338,6 +356,24 @@ std::unique_ptr<ServerWatch> Session::watch_for(std::unique_ptr<odbc::Connection
                            login_timeout_ ? std::min(login_timeout_, seconds) : seconds, seconds);
         },
         liveness_interval_, liveness_limit_);
+}
+
+Session::WatchMaker Session::watch_maker() {
+    if (liveness_interval_ == 0 || liveness_limit_ == 0) return {};
+    const unsigned login_limit = login_timeout_;
+    // As watch_for's: the login waits no longer than the silence the request may bear.
+    ServerWatch::Connect connect = [login =
+                                        login_to(system_database_, login_limit, remote_timeout_),
+                                    login_limit](unsigned seconds) {
+        Login each = login;
+        each.login_timeout = login_limit ? std::min(login_limit, seconds) : seconds;
+        each.setup_timeout = seconds;
+        return each();
+    };
+    return [connect = std::move(connect), interval = liveness_interval_,
+            limit = liveness_limit_](std::unique_ptr<odbc::Connection>& watch_link) {
+        return std::make_unique<ServerWatch>(watch_link, connect, interval, limit);
+    };
 }
 
 std::vector<odbc::ResultSet> Session::request(const std::wstring& database, const std::wstring& sql,

@@ -3,10 +3,12 @@
 // in a transaction of their own) and the time limits of requests.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/edb/odbc.h"
@@ -104,6 +106,15 @@ class Session {
     RemoteTimeoutEvent OnRemoteTimeout;
     WaitEvent OnWait;
 
+    // While on, a request that the thread which turned it on sends on a connection of the
+    // session raises OnWait with true every kLiveWaitEvery while its answer has not come, and
+    // with false once it has come after such a wait: the windows stay live (and can stop the
+    // work) during a long request. Only for work during which nothing the windows do sends
+    // requests of its own (the index check, whose commands stand aside): a request made from
+    // inside another's wait on the same connection is refused.
+    static constexpr std::chrono::milliseconds kLiveWaitEvery{20};
+    void SetWaitsLive(bool value);
+
     bool Connected() const { return connected_; }
     // Connecting logs in to the server (errors raise EEDBError); disconnecting closes every
     // connection of the session.
@@ -133,18 +144,25 @@ class Session {
     // A connection of the database kept by give_back_reader, or nothing; nothing is connected.
     std::unique_ptr<odbc::Connection> idle_reader(const std::wstring& database);
     // A login of a new connection of the database that another thread may make while this one
-    // goes on: it touches nothing of the session (the settings are copied now, the session is
-    // connected now) and must be made while the session lives. A refused login is not retried
-    // there: it fails, and take_reader, on this thread, asks the login event.
+    // goes on (the session's own login too): it touches nothing of the session (the settings
+    // are copied now; nothing is connected now) and must be made while the session lives. A
+    // refused login is not retried there: it fails, and take_reader, on this thread, asks the
+    // login event.
     using ReaderLogin = std::function<std::unique_ptr<odbc::Connection>()>;
     ReaderLogin reader_login(const std::wstring& database);
     // Sends statements as one request on a connection of this session.
     std::vector<odbc::ResultSet> request_on(odbc::Connection& conn, const std::wstring& sql,
                                             RequestKind kind);
-    // Watches the server for a long request that another thread sends on a connection of this
-    // session (see LivenessInterval): the watch's link is the caller's, one per thread. Nothing
-    // when the session watches no request. The session must be connected.
+    // Watches the server for a long request that this thread sends on a connection of this
+    // session (see LivenessInterval): the watch's link is the caller's. Nothing when the session
+    // watches no request.
     std::unique_ptr<ServerWatch> watch_for(std::unique_ptr<odbc::Connection>& watch_link);
+    // The same for requests that another thread sends (a lane's): the settings are copied now,
+    // so that the watch touches nothing of the session there. Nothing when the session watches
+    // no request; each thread makes its watches with its own link.
+    using WatchMaker =
+        std::function<std::unique_ptr<ServerWatch>(std::unique_ptr<odbc::Connection>& watch_link)>;
+    WatchMaker watch_maker();
 
   private:
     void check_closed() const;
@@ -191,6 +209,8 @@ class Session {
     unsigned liveness_limit_ = kDefaultLivenessLimit;
     std::wstring system_database_ = L"postgres";
     bool connected_ = false;
+    bool waits_live_ = false;
+    std::thread::id waits_live_on_;  // the thread that turned waits_live_ on
     bool timeout_declined_ = false;  // the last request's time-out event let the session go
 
     std::unique_ptr<odbc::Environment> env_;

@@ -1,5 +1,6 @@
 #include "platform/edb/table.h"
 
+#include "platform/edb/database.h"
 #include "platform/edb/statement.h"
 #include "platform/edb/transaction.h"
 #include "platform/text.h"
@@ -63,7 +64,8 @@ void Table::SetIndexName(const std::wstring& value) {
 void Table::InternalOpen() {
     // A table that another connection holds locked fails to open at once with the lock error.
     // The check and the reading of the index definitions are one request.
-    Transaction probe(session(), DatabaseName(), {L"lock_timeout = '10ms'"});
+    Database database(session(), DatabaseName());
+    Transaction probe(database, {L"lock_timeout = '10ms'"});
     const auto results = probe.read_and_roll_back(
         L"SELECT 1 FROM " + quoted_table() +
         L" LIMIT 0;"
@@ -140,9 +142,9 @@ void Table::release_cursor(std::unique_ptr<Cursor>) { end_reading(); }
 long long Table::RecordCount() {
     if (!Active()) return 0;
     // Counted in the heap: an index may be damaged.
-    Transaction count(
-        session(), DatabaseName(),
-        {L"enable_indexscan = off", L"enable_indexonlyscan = off", L"enable_bitmapscan = off"});
+    Database database(session(), DatabaseName());
+    Transaction count(database, {L"enable_indexscan = off", L"enable_indexonlyscan = off",
+                                 L"enable_bitmapscan = off"});
     const auto results = count.read_and_roll_back(L"SELECT count(*) FROM " + quoted_table());
     const auto& rows = last_rows(results).rows;
     return rows.empty() || !rows[0][0] ? 0 : std::stoll(*rows[0][0]);
@@ -152,8 +154,7 @@ namespace {
 
 // See Table::IndexesReachingNoRow; with lock_probe, the request begins as a table's opening
 // does.
-std::vector<std::wstring> reaching_no_row(Session& session, const std::wstring& database,
-                                          const std::wstring& quoted_table,
+std::vector<std::wstring> reaching_no_row(Database& database, const std::wstring& quoted_table,
                                           const std::vector<IndexDef>& indexes, bool lock_probe) {
     // Indexes on expressions have no field list to order by: they are not looked at.
     std::vector<const IndexDef*> probed;
@@ -168,7 +169,7 @@ std::vector<std::wstring> reaching_no_row(Session& session, const std::wstring& 
         settings.push_back(L"lock_timeout = '10ms'");
         sql = L"SELECT 1 FROM " + quoted_table + L" LIMIT 0;";
         if (probed.empty()) {
-            Transaction(session, database, settings).read_and_roll_back(sql);
+            Transaction(database, settings).read_and_roll_back(sql);
             return none;
         }
         sql += L"SET LOCAL lock_timeout TO DEFAULT;";
@@ -186,7 +187,7 @@ std::vector<std::wstring> reaching_no_row(Session& session, const std::wstring& 
     for (size_t i = 0; i < probed.size(); ++i)
         sql += (i ? L"," : L"") + std::wstring(L"(SELECT count(*) FROM (SELECT 1 FROM ") +
                quoted_table + L" ORDER BY " + index_order(*probed[i]) + L" LIMIT 1) r)";
-    Transaction probe(session, database, settings);
+    Transaction probe(database, settings);
     const auto results = probe.read_and_roll_back(sql);
     std::vector<const odbc::ResultSet*> sets;
     for (const auto& result : results)
@@ -206,14 +207,13 @@ std::vector<std::wstring> reaching_no_row(Session& session, const std::wstring& 
 
 std::vector<std::wstring> Table::IndexesReachingNoRow() {
     if (!Active()) return {};
-    return reaching_no_row(session(), DatabaseName(), quoted_table(), index_defs_, false);
+    Database database(session(), DatabaseName());
+    return reaching_no_row(database, quoted_table(), index_defs_, false);
 }
 
-std::vector<std::wstring> indexes_reaching_no_row(Session& session, const std::wstring& database,
-                                                  const std::wstring& table,
+std::vector<std::wstring> indexes_reaching_no_row(Database& database, const std::wstring& table,
                                                   const std::vector<IndexDef>& indexes) {
-    return reaching_no_row(session, database, quote_identifier(text::ascii_lower(table)), indexes,
-                           true);
+    return reaching_no_row(database, quote_identifier(text::ascii_lower(table)), indexes, true);
 }
 
 void Table::Refresh() { InternalRefresh(); }

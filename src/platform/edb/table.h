@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/edb/database.h"
 #include "platform/edb/dataset.h"
 
 namespace ledg::edb {
@@ -66,8 +67,7 @@ class Table : public DataSet {
 // elsewhere (several tables' in one request): one request, which first makes sure that the
 // table can be read now, as opening it does (a table that another connection holds locked
 // fails at once with the lock error).
-std::vector<std::wstring> indexes_reaching_no_row(Session& session, const std::wstring& database,
-                                                  const std::wstring& table,
+std::vector<std::wstring> indexes_reaching_no_row(Database& database, const std::wstring& table,
                                                   const std::vector<IndexDef>& indexes);
 
 }  // namespace ledg::edb
