@@ -16,6 +16,11 @@ namespace {
 // the lock error, so that a request never hangs on another user's lock.
 constexpr const wchar_t* kLockTimeout = L"SET lock_timeout = '2s'";
 
+// A server watch's own link must not wait longer for its login than the silence it may bear.
+unsigned watch_login_seconds(unsigned login_timeout, unsigned silence) {
+    return login_timeout ? std::min(login_timeout, silence) : silence;
+}
+
 // The driver's registration on the system turns its communication log on (a file per
 // connection in the temporary folder): off for our links. Keepalives make a link whose far end
 // is gone fail within about half a minute instead of waiting for ever, and the TCP user
@@ -348,25 +353,23 @@ std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const s
 
 std::unique_ptr<ServerWatch> Session::watch_for(std::unique_ptr<odbc::Connection>& watch_link) {
     if (liveness_interval_ == 0 || liveness_limit_ == 0) return nullptr;
-    // The watch's own link must not wait longer for its login than the silence it may bear.
     return std::make_unique<ServerWatch>(
         watch_link,
         [this](unsigned seconds) {
-            return connect(system_database_,
-                           login_timeout_ ? std::min(login_timeout_, seconds) : seconds, seconds);
+            return connect(system_database_, watch_login_seconds(login_timeout_, seconds), seconds);
         },
         liveness_interval_, liveness_limit_);
 }
 
 Session::WatchMaker Session::watch_maker() {
     if (liveness_interval_ == 0 || liveness_limit_ == 0) return {};
+    // As watch_for's, but from settings copied now: nothing of the session is asked there.
     const unsigned login_limit = login_timeout_;
-    // As watch_for's: the login waits no longer than the silence the request may bear.
     ServerWatch::Connect connect = [login =
                                         login_to(system_database_, login_limit, remote_timeout_),
                                     login_limit](unsigned seconds) {
         Login each = login;
-        each.login_timeout = login_limit ? std::min(login_limit, seconds) : seconds;
+        each.login_timeout = watch_login_seconds(login_limit, seconds);
         each.setup_timeout = seconds;
         return each();
     };
