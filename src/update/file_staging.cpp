@@ -206,6 +206,11 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
 
 Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events) {
     const Sha256Digest digest = stage_files(std::span(&file, 1), {}, events).front();
+    move_into_place(file, events);
+    return digest;
+}
+
+void move_into_place(const Staging& file, win::HoldEvents* events) {
     const DWORD code = win::retry_while_held(
         [&] {
             return win::result_of(
@@ -217,7 +222,6 @@ Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events) {
         remove_file(file.staged, events);
         throw_failure(file.target, code, file.target);
     }
-    return digest;
 }
 
 std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events) {

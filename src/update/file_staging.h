@@ -73,6 +73,10 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
 // staged file was removed. Returns the SHA-256 of the file. Holds are waited for as in
 // stage_files.
 Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events = nullptr);
+// The rename of put_in_place, for a file staged before: its staged copy over its target, waited
+// for while another program holds the target; a failure raises the create error of the target
+// after the staged copy was removed.
+void move_into_place(const Staging& file, win::HoldEvents* events = nullptr);
 
 // Deletes a leftover (a temporary file, an obsolete file) as the system does (a read-only file is
 // refused), waiting while another program holds it as long as events give a leftover; the Win32
