@@ -114,14 +114,17 @@ std::string state(const std::wstring& folder) {
 
 // Events that run a test's step at each moment of a replacement, and hear of the keeping.
 struct Moments : update::SwapEvents {
-    std::function<void(const std::wstring&)> each, on_moved;
+    std::function<void(const std::wstring&)> each, on_moved, on_swapping;
     std::wstring not_kept_reason;
     bool kept_told = false;
     std::chrono::milliseconds hold_budget() const override {
         return std::chrono::milliseconds(300);
     }
     void staged(const std::wstring& p) override { step(p); }
-    void swapping(const std::wstring& p) override { step(p); }
+    void swapping(const std::wstring& p) override {
+        if (on_swapping) on_swapping(p);
+        step(p);
+    }
     void moved(const std::wstring&, const std::wstring& to) override {
         if (on_moved) on_moved(to);
         step(to);
@@ -139,6 +142,17 @@ struct Moments : update::SwapEvents {
 class KeptVersion : public ::testing::Test {
   protected:
     void SetUp() override { dir = temp.path() + L"\\"; }
+
+    // Waits until the record of the version to keep is staged in elozo (written meanwhile on a
+    // thread of its own); false when it is not within seconds.
+    bool record_staged() const {
+        const std::wstring staged =
+            update::kept_folder(dir) + update::kKeptRecordName + update::kStagedSuffix;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (::GetFileAttributesW(staged.c_str()) == INVALID_FILE_ATTRIBUTES)
+            if (std::chrono::steady_clock::now() > deadline) return false;
+        return true;
+    }
 
     void update_to(const Version& v, Moments* events = nullptr) {
         const auto files = files_of(v);
@@ -241,6 +255,8 @@ TEST_F(KeptVersion, EveryMomentOfAKillLeavesOneWholeVersionAndAWholeKeptOne) {
             moments.push_back(copies / std::to_wstring(moments.size()));
             copy_tree(temp.path(), moments.back());
         };
+        // The swap's first moment with the record of the version to keep staged beside it.
+        m.on_swapping = [&](const std::wstring&) { EXPECT_TRUE(record_staged()); };
         r.run(m);
         ASSERT_EQ(state(dir), r.after);
         // Staged, journal, the swap, the keeping (record out, files into elozo, record in),
@@ -255,6 +271,22 @@ TEST_F(KeptVersion, EveryMomentOfAKillLeavesOneWholeVersionAndAWholeKeptOne) {
             EXPECT_TRUE(now == r.before || now == r.after) << now;
         }
     }
+}
+
+// A swap that fails after the record of the version to keep was staged: every old file is back,
+// and elozo holds the version kept before, whole, and nothing else.
+TEST_F(KeptVersion, SwapThatFailsLeavesTheKeptVersionAsItWas) {
+    put(dir, kOlder);
+    update_to(kOld);
+    const std::wstring in_the_way = dir + L"uzem.chm" + update::kSideSuffix;
+    Moments m;
+    m.on_swapping = [&](const std::wstring&) {
+        EXPECT_TRUE(record_staged());
+        EXPECT_TRUE(::CreateDirectoryW(in_the_way.c_str(), nullptr));
+    };
+    EXPECT_THROW(update_to(kNew, &m), win::Win32Error);
+    ::RemoveDirectoryW(in_the_way.c_str());
+    EXPECT_EQ(state(dir), "old, kept older");
 }
 
 // An old file that changes while the update runs (read for the record already or not): the
