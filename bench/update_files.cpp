@@ -1,6 +1,7 @@
 // The update's file work, whole, as the real update does it: the five program files replaced all
 // or nothing (staged, read back, swapped, the replaced ones kept as the previous version in
-// elozo, over the version that the turn before kept) and the two TB packages written, against
+// elozo, over the version that the turn before kept) and the two TB packages written (staged
+// while the program files are, put in place after them), against
 // what a careful script would do with the system's copy from files on disk: CopyFileW to a
 // temporary name, FlushFileBuffers, MoveFileExW over the old file. Both write into folders
 // holding old copies; the turns alternate. Then, in the same turns, the same update removing the
