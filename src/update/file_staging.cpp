@@ -176,6 +176,9 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
             flusher.written(i);
             checker.written(i);
         }
+        // The small files are checked first, while the large ones are still being flushed and
+        // checked: what runs meanwhile (the journal) flushes too, and its flush waits for theirs.
+        checker.check_in_line();
         // Its failure waits until the flushes and the checks have said theirs.
         std::exception_ptr failed;
         if (meanwhile.run && !checker.failed()) {
@@ -186,7 +189,6 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                 failed = std::current_exception();
             }
         }
-        checker.check_in_line();
         flusher.finish();
         auto digests = checker.digests();
         if (failed) std::rethrow_exception(failed);

@@ -45,8 +45,9 @@ struct Staging {
     std::uint64_t size() const { return source.empty() ? bytes.size() : source_size; }
 };
 
-// Work that stage_files runs once every file is written, while the flushes and the checks go
-// on (the journal of a swap is written there); when a flush or a check fails after it ran,
+// Work that stage_files runs once every file is written and the small ones are checked, while
+// the flushes and the checks of the large ones go on (the journal of a swap is written there);
+// it is left out once a check has failed. When a flush or a check fails after it ran,
 // withdraw undoes it before the staged files are removed, and says whether it could (when not,
 // the staged files stay for the next start's repair).
 struct WhileStaged {

@@ -115,6 +115,7 @@ void StagingChecker::check_in_line() {
         } catch (...) {
             in_line_error_ = std::current_exception();
             in_line_error_at_ = i;
+            failed_ = true;
             break;
         }
     }
