@@ -53,21 +53,14 @@ FileDigests::FileDigests(std::vector<std::pair<std::wstring, std::wstring>> file
 
 void FileDigests::stop() { workers_.stop(); }
 
-std::optional<FileFacts> FileDigests::as_read(const std::wstring& name) {
+std::optional<FileFacts> FileDigests::unchanged(const std::wstring& name,
+                                                const std::wstring& path) {
     for (const auto& f : files_) {
         if (f.name != name) continue;
         workers_.wait(f.job);
+        if (!f.facts || stamp_of(path) != Stamp{f.facts->size, f.written}) return std::nullopt;
         return f.facts;
     }
-    return std::nullopt;
-}
-
-std::optional<FileFacts> FileDigests::unchanged(const std::wstring& name,
-                                                const std::wstring& path) {
-    const auto facts = as_read(name);
-    for (const auto& f : files_)
-        if (f.name == name && facts && stamp_of(path) == Stamp{facts->size, f.written})
-            return facts;
     return std::nullopt;
 }
 

@@ -28,9 +28,6 @@ class FileDigests {
     // may have been renamed since) still has the size and the time of its last write that it
     // had while it was read; nothing otherwise. Waits for the reading of that file.
     std::optional<FileFacts> unchanged(const std::wstring& name, const std::wstring& path);
-    // The size and SHA-256 of the file of that name as it was read, if it was. Waits for the
-    // reading of that file. One thread at a time asks.
-    std::optional<FileFacts> as_read(const std::wstring& name);
     // Ends the reading at once (what is not read has no digest) and waits for the threads.
     void stop();
 

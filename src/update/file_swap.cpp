@@ -118,9 +118,9 @@ bool roll_forward(const std::wstring& folder, const Journal& journal, const Swap
 // start), then the journal goes, then what is left of the old files kept aside. A side copy that
 // cannot go now (a program started from it meanwhile) is removed by a later start.
 void finish(const std::wstring& folder, const Journal& journal, const SwapSteps& steps,
-            FileDigests* old_files = nullptr, StagedRecord* record = nullptr) {
+            FileDigests* old_files = nullptr) {
     if (journal.keep) {
-        const auto failure = keep_side_copies(folder, journal, steps, old_files, record);
+        const auto failure = keep_side_copies(folder, journal, steps, old_files);
         // Whatever the keeping did, the old files are read no more before any is removed.
         if (old_files) old_files->stop();
         if (steps.events) {
@@ -169,8 +169,6 @@ bool undo(const std::wstring& folder, Journal journal, bool swap_started, const 
         }
     }
     if (!roll_back(folder, journal, swap_started, steps)) return false;
-    // The old files are all back: a record staged for keeping them is of no use.
-    withdraw_staged_record(folder, steps);
     if (swap_started) steps.remove(folder + kJournalName);
     return true;
 }
@@ -224,7 +222,6 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
         old_files.emplace(std::move(old));
     }
 
-    std::optional<StagedRecord> record;
     bool swap_started = false, journal_in_place = false;
     try {
         std::vector<Staging> staging;
@@ -257,8 +254,6 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
             },
             events, journal_meanwhile);
         swap_started = true;
-        // The record of the version to keep is written meanwhile; the keeping renames it.
-        if (old_files) record.emplace(folder, journal, *old_files);
         if (events) events->swapping(folder);
         for (const auto& e : journal.entries) {
             const Names n(folder, e.name);
@@ -273,15 +268,13 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
             if (!e.dropped) move_or_raise(n.staged, n.target, true);
         }
     } catch (...) {
-        record.reset();
         old_files.reset();
         // A journal that could not be withdrawn keeps the staged files with it: the next start
         // (or the end of this run) undoes them together.
         if (swap_started || !journal_in_place) undo(folder, journal, swap_started, steps);
         throw;
     }
-    finish(folder, journal, steps, old_files ? &*old_files : nullptr, record ? &*record : nullptr);
-    record.reset();
+    finish(folder, journal, steps, old_files ? &*old_files : nullptr);
     if (events)
         for (const auto& e : journal.entries)
             if (!e.dropped) events->replaced(folder + e.name, e.size, e.sha256);

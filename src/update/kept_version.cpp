@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "install/path_utils.h"
 #include "platform/win/files.h"
@@ -51,55 +50,8 @@ std::wstring kept_folder(const std::wstring& folder) {
     return folder + kKeptFolder + std::wstring(L"\\");
 }
 
-StagedRecord::StagedRecord(const std::wstring& folder, const Journal& journal, FileDigests& known) {
-    workers_.start([this, folder, journal, &known] { stage(folder, journal, known); });
-}
-
-void StagedRecord::stage(const std::wstring& folder, const Journal& journal, FileDigests& known) {
-    std::vector<JournalEntry> files;
-    for (const auto& e : journal.entries) {
-        if (!e.had_old) {
-            files.push_back({e.name, false, 0, {}});
-            continue;
-        }
-        const auto facts = known.as_read(e.name);
-        if (!facts) return;  // read by the keeping itself
-        files.push_back({e.name, true, facts->size, facts->sha256});
-    }
-    text_ = format_kept_record(files);
-    const std::wstring kept = kept_folder(folder);
-    const std::wstring record = kept + kKeptRecordName;
-    try {
-        make_kept_folder(kept);
-        win::SilentHoldWait no_wait(std::chrono::milliseconds(0));
-        const Staging staging{record, record + kStagedSuffix,
-                              std::as_bytes(std::span(text_.data(), text_.size()))};
-        stage_files(std::span(&staging, 1), {}, &no_wait);
-        staged_ = true;
-    } catch (const win::Win32Error&) {
-        // The keeping writes it.
-    }
-}
-
-void StagedRecord::wait() { workers_.wait_all(); }
-
-bool StagedRecord::staged(const std::string& text) {
-    wait();
-    return staged_ && text == text_;
-}
-
-void withdraw_staged_record(const std::wstring& folder, const SwapSteps& steps) {
-    const std::wstring kept = kept_folder(folder);
-    const std::wstring staged = kept + kKeptRecordName + kStagedSuffix;
-    if (win::file_exists(staged)) steps.remove(staged);
-    if (win::path_exists(kept)) ::RemoveDirectoryW(kept.c_str());
-}
-
 std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const Journal& journal,
-                                             const SwapSteps& steps, FileDigests* known,
-                                             StagedRecord* staged) {
-    // Its thread is done before the old files' digests are asked for here.
-    if (staged) staged->wait();
+                                             const SwapSteps& steps, FileDigests* known) {
     const std::wstring kept = kept_folder(folder);
     const std::wstring record = kept + kKeptRecordName;
     // The record goes first: from here until the new one is in place, elozo holds no version.
@@ -143,12 +95,9 @@ std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const J
             files.push_back({e.name, true, facts->size, facts->sha256});
         }
         const std::string text = format_kept_record(files);
-        const Staging staging{record, record + kStagedSuffix,
-                              std::as_bytes(std::span(text.data(), text.size()))};
-        if (staged && staged->staged(text))
-            move_into_place(staging, steps.events);
-        else
-            put_in_place(staging, steps.events);
+        put_in_place(
+            {record, record + kStagedSuffix, std::as_bytes(std::span(text.data(), text.size()))},
+            steps.events);
         return std::nullopt;
     } catch (const win::Win32Error& e) {
         clear_kept_files(kept, names, steps);

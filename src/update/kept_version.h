@@ -15,14 +15,11 @@
 #include "update/file_digests.h"
 #include "update/swap_journal.h"
 #include "update/swap_steps.h"
-#include "update/workers.h"
 
 namespace ledg::update {
 
 // folder + "elozo\".
 std::wstring kept_folder(const std::wstring& folder);
-
-class StagedRecord;
 
 // Keeps the side copies of a replacement that is complete (its journal still in the folder) as
 // the previous version, in place of the one kept before: the old record goes first, each side
@@ -32,39 +29,8 @@ class StagedRecord;
 // it (and the version kept before stays whole only when its record could not be removed).
 // known: the old files' sizes and SHA-256 read while they were still in place, by their names;
 // a file without one there is read in elozo.
-// staged: the record staged meanwhile, if any.
 std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const Journal& journal,
-                                             const SwapSteps& steps, FileDigests* known = nullptr,
-                                             StagedRecord* staged = nullptr);
-
-// The record of the version about to be kept, staged in elozo (made for it when missing) on a
-// thread of its own while the swap runs, from the old files as they were read before: the keeping
-// then only renames it, when the record it makes is the same text. Nothing is told from that
-// thread, and nothing waits there for a file another program holds: whatever stops it, the
-// keeping writes the record itself.
-class StagedRecord {
-  public:
-    StagedRecord(const std::wstring& folder, const Journal& journal, FileDigests& known);
-    ~StagedRecord() = default;  // waits for its thread
-    StagedRecord(const StagedRecord&) = delete;
-    StagedRecord& operator=(const StagedRecord&) = delete;
-
-    // Waits for its thread.
-    void wait();
-    // Whether text is what was staged whole and checked; waits for the thread.
-    bool staged(const std::string& text);
-
-  private:
-    void stage(const std::wstring& folder, const Journal& journal, FileDigests& known);
-
-    std::string text_;
-    bool staged_ = false;
-    Workers workers_;  // last: its job uses the rest
-};
-
-// The swap was undone: a record staged for a keeping that does not come goes, and elozo with it
-// when nothing else is in it.
-void withdraw_staged_record(const std::wstring& folder, const SwapSteps& steps);
+                                             const SwapSteps& steps, FileDigests* known = nullptr);
 
 // Without a journal: an elozo without its record holds no version, and its program files of
 // names (and a record never put in place) go.

@@ -143,17 +143,6 @@ class KeptVersion : public ::testing::Test {
   protected:
     void SetUp() override { dir = temp.path() + L"\\"; }
 
-    // Waits until the record of the version to keep is staged in elozo (written meanwhile on a
-    // thread of its own); false when it is not within seconds.
-    bool record_staged() const {
-        const std::wstring staged =
-            update::kept_folder(dir) + update::kKeptRecordName + update::kStagedSuffix;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (::GetFileAttributesW(staged.c_str()) == INVALID_FILE_ATTRIBUTES)
-            if (std::chrono::steady_clock::now() > deadline) return false;
-        return true;
-    }
-
     void update_to(const Version& v, Moments* events = nullptr) {
         const auto files = files_of(v);
         update::replace_files(dir, files, events, true);
@@ -255,8 +244,6 @@ TEST_F(KeptVersion, EveryMomentOfAKillLeavesOneWholeVersionAndAWholeKeptOne) {
             moments.push_back(copies / std::to_wstring(moments.size()));
             copy_tree(temp.path(), moments.back());
         };
-        // The swap's first moment with the record of the version to keep staged beside it.
-        m.on_swapping = [&](const std::wstring&) { EXPECT_TRUE(record_staged()); };
         r.run(m);
         ASSERT_EQ(state(dir), r.after);
         // Staged, journal, the swap, the keeping (record out, files into elozo, record in),
@@ -273,15 +260,14 @@ TEST_F(KeptVersion, EveryMomentOfAKillLeavesOneWholeVersionAndAWholeKeptOne) {
     }
 }
 
-// A swap that fails after the record of the version to keep was staged: every old file is back,
-// and elozo holds the version kept before, whole, and nothing else.
+// A swap that fails once the old files are about to move: every old file is back, and elozo
+// holds the version kept before, whole, and nothing else.
 TEST_F(KeptVersion, SwapThatFailsLeavesTheKeptVersionAsItWas) {
     put(dir, kOlder);
     update_to(kOld);
     const std::wstring in_the_way = dir + L"uzem.chm" + update::kSideSuffix;
     Moments m;
     m.on_swapping = [&](const std::wstring&) {
-        EXPECT_TRUE(record_staged());
         EXPECT_TRUE(::CreateDirectoryW(in_the_way.c_str(), nullptr));
     };
     EXPECT_THROW(update_to(kNew, &m), win::Win32Error);
