@@ -20,18 +20,6 @@ void Workers::wait(std::size_t i) {
     if (j.error) std::rethrow_exception(std::exchange(j.error, nullptr));
 }
 
-void Workers::wait_all() {
-    std::exception_ptr first;
-    for (std::size_t i = 0; i < jobs_.size(); ++i) {
-        try {
-            wait(i);
-        } catch (...) {
-            if (!first) first = std::current_exception();
-        }
-    }
-    if (first) std::rethrow_exception(first);
-}
-
 void Workers::stop() {
     stopping_ = true;
     for (auto& j : jobs_)

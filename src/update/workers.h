@@ -1,9 +1,9 @@
 // Work that the update hands to threads of their own while it goes on (the old files hashed for
-// the kept version's record, the TB packages staged, a version kept before taken apart), with the
-// one set of rules for them: each job runs on a thread of its own, a job's failure reaches the
-// thread that waits for it as the very error the job raised, and no thread outlives the Workers
-// that started it, also when the caller leaves by an exception. Jobs never call Progress or
-// SwapEvents: those belong to the caller's thread.
+// the kept version's record, the TB packages staged), with the one set of rules for them: each job
+// runs on a thread of its own, a job's failure reaches the thread that waits for it as the very
+// error the job raised, and no thread outlives the Workers that started it, also when the caller
+// leaves by an exception. Jobs never call Progress or SwapEvents: those belong to the caller's
+// thread.
 #pragma once
 
 #include <atomic>
@@ -34,8 +34,6 @@ class Workers {
     std::size_t start(std::function<void()> job);
     // Waits for job i to end; raises what it raised (once).
     void wait(std::size_t i);
-    // Waits for every job; raises the failure of the first one that failed.
-    void wait_all();
     // Whether the jobs are asked to end early (their work is no longer wanted): long jobs look.
     bool stopping() const { return stopping_; }
     // Asks every job to end early and waits for each; their failures are dropped.
