@@ -1,6 +1,7 @@
 // The update's file work, whole, as the real update does it: the five program files replaced all
 // or nothing (staged, read back, swapped, the replaced ones kept as the previous version in
-// elozo, over the version that the turn before kept) and the two TB packages written, against
+// elozo, over the version that the turn before kept) and the two TB packages written (staged
+// while the program files are, put in place after them), against
 // what a careful script would do with the system's copy from files on disk: CopyFileW to a
 // temporary name, FlushFileBuffers, MoveFileExW over the old file. Both write into folders
 // holding old copies; the turns alternate. Then, in the same turns, the same update removing the
@@ -20,6 +21,7 @@
 #include "update/kept_version.h"
 #include "update/payload.h"
 #include "update/program_files.h"
+#include "update/staged_packages.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 #include "bench_support.h"
@@ -89,15 +91,20 @@ struct Phases : ledg::update::SwapEvents {
     }
 };
 
+// As run_update goes: the packages are staged while the program files are replaced, and put in
+// place after them.
 Phases program_update(const std::wstring& folder, bool keep = false) {
     Phases phases;
+    std::vector<ledg::update::Package> packages;
+    for (const auto& p : kPackages) packages.push_back({p.resource, folder + p.file});
+    ledg::update::StagedPackages staged(std::move(packages));
     std::vector<ledg::update::NewFile> files;
     for (const auto& f : ledg::update::kProgramFiles)
         files.push_back({f.target, ledg::update::resource_data(f.resource),
                          ledg::update::recorded_sha256(f.resource)});
     ledg::update::replace_files(folder, files, &phases, keep);
     phases.replaced = ms_since(phases.start);
-    for (const auto& p : kPackages) ledg::update::save_resource(p.resource, folder + p.file);
+    for (std::size_t i = 0; i < staged.size(); ++i) staged.put_in_place(i, &phases);
     phases.packages = ms_since(phases.start);
     return phases;
 }

@@ -19,6 +19,7 @@
 #include "update/folder_lock.h"
 #include "update/payload.h"
 #include "update/program_files.h"
+#include "update/staged_packages.h"
 #include "update/swap_log.h"
 
 namespace ledg::update {
@@ -150,20 +151,26 @@ void remove_obsolete_files(const install::InstallationSettings& s, Progress& pro
         remove_leftover(s.helper_dir + name, progress, events);
 }
 
+// The TB packages: resources and the files of the "LOG" folder beside the data folder, in the
+// order written.
+std::vector<Package> tb_packages(const install::InstallationSettings& s) {
+    const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
+    return {
+        {L"gyse" + s.current_year + L"zip",
+         log_dir + text::ascii_upper(L"gyse" + s.current_year + L".ZIP")},
+        {L"tcsopzip", log_dir + text::ascii_upper(L"tcsop.ZIP")},
+    };
+}
+
 // The TB packages, one by one; a failure is told and the update goes on. False after a
 // failure.
-bool install_packages(const install::InstallationSettings& s, Progress& progress, SwapLog& events) {
+bool install_packages(StagedPackages& packages, Progress& progress, SwapLog& events) {
     std::wstring writing;
     try {
         progress.advance();
-        const std::wstring log_dir = s.data_dir + L"..\\LOG\\";
-        const std::pair<std::wstring, std::wstring> packages[] = {
-            {L"gyse" + s.current_year + L"zip", L"gyse" + s.current_year + L".ZIP"},
-            {L"tcsopzip", L"tcsop.ZIP"},
-        };
-        for (const auto& [resource, name] : packages) {
-            writing = log_dir + text::ascii_upper(name);
-            const FileFacts facts = save_resource(resource, writing, &events);
+        for (std::size_t i = 0; i < packages.size(); ++i) {
+            writing = packages.target(i);
+            const FileFacts facts = packages.put_in_place(i, &events);
             progress.log(written_event(writing, facts));
         }
         return true;
@@ -256,6 +263,8 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
         progress.clear_steps();
         return Outcome::Blocked;
     }
+    // The TB packages are written beside their targets meanwhile; their step renames them.
+    StagedPackages packages(tb_packages(s));
     // All five files or none: staged and checked first, then swapped, the old ones put back
     // when anything fails.
     try {
@@ -277,7 +286,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
 
     remove_obsolete_files(s, progress, events);
     progress.advance();
-    const bool packages = install_packages(s, progress, events);
+    const bool packages_in_place = install_packages(packages, progress, events);
     progress.advance();
 
     if (!silent)
@@ -293,7 +302,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     if (events.leftovers()) recover_folder(target, program_file_names(), &events);
     // The share missed matters more than a package: the workstations keep the old program.
     if (!unreached.empty()) return Outcome::LocalOnly;
-    return packages ? Outcome::Completed : Outcome::NoPackages;
+    return packages_in_place ? Outcome::Completed : Outcome::NoPackages;
 }
 
 void recover_at_start(const install::InstallationSettings& s, Progress& progress) {

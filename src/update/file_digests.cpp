@@ -34,21 +34,31 @@ std::optional<Stamp> stamp_of(const std::wstring& path) {
 }  // namespace
 
 FileDigests::FileDigests(std::vector<std::pair<std::wstring, std::wstring>> files) {
-    for (auto& [name, path] : files) files_.push_back({std::move(name), std::move(path), {}, 0});
-    if (!files_.empty()) thread_ = std::thread([this] { run(); });
+    for (auto& [name, path] : files) files_.push_back({std::move(name), std::move(path), {}, 0, 0});
+    // Sizes as they are now, only to share the files out: the reading goes by what it reads.
+    std::vector<Read*> small;
+    for (auto& f : files_) {
+        const auto now = stamp_of(f.path);
+        if (now && now->size >= kWorthAThread)
+            f.job = workers_.start([this, &f] { read(f); });
+        else
+            small.push_back(&f);
+    }
+    if (small.empty()) return;
+    const std::size_t job = workers_.start([this, small] {
+        for (Read* f : small) read(*f);
+    });
+    for (Read* f : small) f->job = job;
 }
 
-void FileDigests::stop() {
-    stopping_ = true;
-    if (thread_.joinable()) thread_.join();
-}
+void FileDigests::stop() { workers_.stop(); }
 
 std::optional<FileFacts> FileDigests::unchanged(const std::wstring& name,
                                                 const std::wstring& path) {
-    if (thread_.joinable()) thread_.join();
     for (const auto& f : files_) {
-        if (f.name != name || !f.facts) continue;
-        if (stamp_of(path) != Stamp{f.facts->size, f.written}) return std::nullopt;
+        if (f.name != name) continue;
+        workers_.wait(f.job);
+        if (!f.facts || stamp_of(path) != Stamp{f.facts->size, f.written}) return std::nullopt;
         return f.facts;
     }
     return std::nullopt;
@@ -56,31 +66,29 @@ std::optional<FileFacts> FileDigests::unchanged(const std::wstring& name,
 
 // Shared with everyone (the update renames the files meanwhile); a file that another program
 // holds is not waited for.
-void FileDigests::run() {
-    for (auto& f : files_) {
-        if (stopping_) return;
-        PieceReader reader(f.path, std::chrono::milliseconds(0), true);
-        if (reader.opened() != ERROR_SUCCESS) continue;
-        const auto before = stamp_of(reader.handle());
-        if (!before) continue;
-        Sha256 hash;
-        std::uint64_t size = 0;
-        bool whole = false;
-        while (!stopping_) {
-            std::span<const std::byte> piece;
-            if (reader.next(PieceReader::kPiece, piece) != ERROR_SUCCESS) break;
-            if (piece.empty()) {
-                whole = true;
-                break;
-            }
-            hash.update(piece);
-            size += piece.size();
+void FileDigests::read(Read& f) {
+    if (workers_.stopping()) return;
+    PieceReader reader(f.path, std::chrono::milliseconds(0), true);
+    if (reader.opened() != ERROR_SUCCESS) return;
+    const auto before = stamp_of(reader.handle());
+    if (!before) return;
+    Sha256 hash;
+    std::uint64_t size = 0;
+    bool whole = false;
+    while (!workers_.stopping()) {
+        std::span<const std::byte> piece;
+        if (reader.next(PieceReader::kPiece, piece) != ERROR_SUCCESS) break;
+        if (piece.empty()) {
+            whole = true;
+            break;
         }
-        // Changed while it was read: no digest.
-        if (!whole || size != before->size || stamp_of(reader.handle()) != before) continue;
-        f.facts = FileFacts{size, hash.finish()};
-        f.written = before->written;
+        hash.update(piece);
+        size += piece.size();
     }
+    // Changed while it was read: no digest.
+    if (!whole || size != before->size || stamp_of(reader.handle()) != before) return;
+    f.facts = FileFacts{size, hash.finish()};
+    f.written = before->written;
 }
 
 }  // namespace ledg::update

@@ -176,6 +176,9 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
             flusher.written(i);
             checker.written(i);
         }
+        // The small files are checked first, while the large ones are still being flushed and
+        // checked: what runs meanwhile (the journal) flushes too, and its flush waits for theirs.
+        checker.check_in_line();
         // Its failure waits until the flushes and the checks have said theirs.
         std::exception_ptr failed;
         if (meanwhile.run && !checker.failed()) {
@@ -186,7 +189,6 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
                 failed = std::current_exception();
             }
         }
-        checker.check_in_line();
         flusher.finish();
         auto digests = checker.digests();
         if (failed) std::rethrow_exception(failed);
@@ -206,6 +208,11 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
 
 Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events) {
     const Sha256Digest digest = stage_files(std::span(&file, 1), {}, events).front();
+    move_into_place(file, events);
+    return digest;
+}
+
+void move_into_place(const Staging& file, win::HoldEvents* events) {
     const DWORD code = win::retry_while_held(
         [&] {
             return win::result_of(
@@ -217,7 +224,6 @@ Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events) {
         remove_file(file.staged, events);
         throw_failure(file.target, code, file.target);
     }
-    return digest;
 }
 
 std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events) {

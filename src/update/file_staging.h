@@ -45,8 +45,9 @@ struct Staging {
     std::uint64_t size() const { return source.empty() ? bytes.size() : source_size; }
 };
 
-// Work that stage_files runs once every file is written, while the flushes and the checks go
-// on (the journal of a swap is written there); when a flush or a check fails after it ran,
+// Work that stage_files runs once every file is written and the small ones are checked, while
+// the flushes and the checks of the large ones go on (the journal of a swap is written there);
+// it is left out once a check has failed. When a flush or a check fails after it ran,
 // withdraw undoes it before the staged files are removed, and says whether it could (when not,
 // the staged files stay for the next start's repair).
 struct WhileStaged {
@@ -73,6 +74,10 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
 // staged file was removed. Returns the SHA-256 of the file. Holds are waited for as in
 // stage_files.
 Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events = nullptr);
+// The rename of put_in_place, for a file staged before: its staged copy over its target, waited
+// for while another program holds the target; a failure raises the create error of the target
+// after the staged copy was removed.
+void move_into_place(const Staging& file, win::HoldEvents* events = nullptr);
 
 // Deletes a leftover (a temporary file, an obsolete file) as the system does (a read-only file is
 // refused), waiting while another program holds it as long as events give a leftover; the Win32

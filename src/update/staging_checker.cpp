@@ -9,14 +9,11 @@
 #include <stdexcept>
 
 #include "update/file_error.h"
+#include "update/workers.h"
 
 namespace ledg::update {
 
 namespace {
-
-// Below this, a second thread costs more than it saves (starting one takes milliseconds under
-// some systems): a file this large is checked on one, the others in line.
-constexpr std::size_t kWorthAThread = 4 * 1024 * 1024;
 
 // What may be read of a file that is written whole: up to its end.
 constexpr std::uint64_t kWhole = std::numeric_limits<std::uint64_t>::max();
@@ -118,6 +115,7 @@ void StagingChecker::check_in_line() {
         } catch (...) {
             in_line_error_ = std::current_exception();
             in_line_error_at_ = i;
+            failed_ = true;
             break;
         }
     }

@@ -37,7 +37,7 @@ class StagingChecker {
     void written(std::size_t i);
     // Whether a second thread checks the large files.
     bool threaded() const { return thread_.joinable(); }
-    // A check on the second thread has failed: writing more is of no use.
+    // A check has failed: writing more, or anything meant for the checked files, is of no use.
     bool failed() const { return failed_; }
     // Beside a second thread: checks the small files written so far, here and now.
     void check_in_line();

@@ -29,13 +29,16 @@ class InterruptedUpdate : public SilentUpdate {
 };
 
 // A real /silent run killed when a given file first appears in the program folder: while the
-// files are staged, while the program is staged, when the journal is written, mid-swap.
+// files are staged, while the program is staged, when the journal is written, mid-swap; or in
+// the "LOG" folder: when the gazette package is staged beside the program files.
 TEST_F(InterruptedUpdate, KillAtAnyMomentThenAnyStartLeavesOneVersion) {
-    const wchar_t* moments[] = {L"ini.txt.~tmp", L"ledgprg.exe.~tmp", L"javit.~upd",
-                                L"ledgprg.exe.~old"};
-    for (const wchar_t* moment : moments) {
+    const std::wstring packages = temp / L"LOG\\";
+    const std::wstring moments[] = {prg + L"ini.txt.~tmp", prg + L"ledgprg.exe.~tmp",
+                                    prg + L"javit.~upd", prg + L"ledgprg.exe.~old",
+                                    packages + L"GYSE2026.ZIP.~tmp"};
+    for (const std::wstring& moment : moments) {
         SCOPED_TRACE(win::to_utf8(moment));
-        const bool caught = kill_when_present(L"/silent", prg + moment);
+        const bool caught = kill_when_present(L"/silent", moment);
         std::printf("killed at %s: %s; the folder then: %s\n", win::to_utf8(moment).c_str(),
                     caught ? "yes" : "missed (the run ended first)", version().c_str());
 
@@ -50,6 +53,9 @@ TEST_F(InterruptedUpdate, KillAtAnyMomentThenAnyStartLeavesOneVersion) {
     const RunResult r = run(L"/silent");
     EXPECT_EQ(r.exit_code, 0u);
     EXPECT_EQ(version(), "new");
+    // A package staged by a run that was killed is written over by the next one.
+    EXPECT_EQ(folder_entries(temp / L"LOG"),
+              (std::vector<std::wstring>{L"GYSE2026.ZIP", L"TCSOP.ZIP"}));
 }
 
 // A replacement cut off after its third rename, as a kill leaves it (the folder copied at that
@@ -99,6 +105,9 @@ TEST_F(InterruptedUpdate, FirstRunOnAFolderWithLeftoversOfAnEarlierRun) {
     const RunResult r = run(L"/silent");
     EXPECT_EQ(r.exit_code, 0u);
     EXPECT_EQ(version(), "new");
+    // A package staged by a run that was killed is written over by the next one.
+    EXPECT_EQ(folder_entries(temp / L"LOG"),
+              (std::vector<std::wstring>{L"GYSE2026.ZIP", L"TCSOP.ZIP"}));
 }
 
 }  // namespace

@@ -114,14 +114,17 @@ std::string state(const std::wstring& folder) {
 
 // Events that run a test's step at each moment of a replacement, and hear of the keeping.
 struct Moments : update::SwapEvents {
-    std::function<void(const std::wstring&)> each, on_moved;
+    std::function<void(const std::wstring&)> each, on_moved, on_swapping;
     std::wstring not_kept_reason;
     bool kept_told = false;
     std::chrono::milliseconds hold_budget() const override {
         return std::chrono::milliseconds(300);
     }
     void staged(const std::wstring& p) override { step(p); }
-    void swapping(const std::wstring& p) override { step(p); }
+    void swapping(const std::wstring& p) override {
+        if (on_swapping) on_swapping(p);
+        step(p);
+    }
     void moved(const std::wstring&, const std::wstring& to) override {
         if (on_moved) on_moved(to);
         step(to);
@@ -255,6 +258,21 @@ TEST_F(KeptVersion, EveryMomentOfAKillLeavesOneWholeVersionAndAWholeKeptOne) {
             EXPECT_TRUE(now == r.before || now == r.after) << now;
         }
     }
+}
+
+// A swap that fails once the old files are about to move: every old file is back, and elozo
+// holds the version kept before, whole, and nothing else.
+TEST_F(KeptVersion, SwapThatFailsLeavesTheKeptVersionAsItWas) {
+    put(dir, kOlder);
+    update_to(kOld);
+    const std::wstring in_the_way = dir + L"uzem.chm" + update::kSideSuffix;
+    Moments m;
+    m.on_swapping = [&](const std::wstring&) {
+        EXPECT_TRUE(::CreateDirectoryW(in_the_way.c_str(), nullptr));
+    };
+    EXPECT_THROW(update_to(kNew, &m), win::Win32Error);
+    ::RemoveDirectoryW(in_the_way.c_str());
+    EXPECT_EQ(state(dir), "old, kept older");
 }
 
 // An old file that changes while the update runs (read for the record already or not): the
