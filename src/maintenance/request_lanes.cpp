@@ -39,6 +39,7 @@ std::vector<edb::odbc::ResultSet> LaneLink::request(const std::wstring& sql,
     edb::odbc::Deadline deadline{lanes_.seconds_for(kind), [&lanes = lanes_, index = lane_] {
                                      return lanes.ask_wait_once_more(index);
                                  }};
+    deadline.answered_soon = kind != edb::RequestKind::Long;
     // A build or a check may run for minutes: a server that stops answering meanwhile is found
     // by the lane's own watch, as the session finds it for its own requests.
     std::unique_ptr<edb::ServerWatch> watch;
