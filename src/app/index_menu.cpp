@@ -18,6 +18,7 @@
 #include "platform/edb/database.h"
 #include "platform/edb/edb_error.h"
 #include "platform/edb/session.h"
+#include "platform/gui/timer.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 #include "ui/message_dialog.h"
@@ -65,7 +66,15 @@ bool TAbl_konv::index_check_to_end(bool full) {
     index_check_database = database.DatabaseName();
     check_position_.clear();
     std::optional<maintenance::FullIndexCheck> full_check;
-    if (full) full_check.emplace(database, [this](const std::wstring& line) { log(line); });
+    // The full check's walk hands several tables over a moment apart: the caption shows its
+    // first table at once and then where it is at every tick, which comes while it waits for
+    // the lanes (a caption drawn for every table costs more than the table's hand-over).
+    std::optional<gui::Timer> place_shown;
+    if (full) {
+        full_check.emplace(database, [this](const std::wstring& line) { log(line); });
+        place_shown.emplace(this, kPlaceShownEvery);
+        place_shown->on_timer = [this] { show_place(); };
+    }
     const std::wstring stopped = L"Index ellenőrzés megszakítva a kezelő kérésére, ";
     try {
         check_all_tables(database, lanes, full_check ? &*full_check : nullptr);
@@ -104,6 +113,14 @@ void TAbl_konv::FormCloseQuery(bool& can_close) {
     running_lanes_->cancel();
 }
 
+void TAbl_konv::show_place() {
+    // Once a stop is asked for, the caption says so.
+    if (!running_lanes_ || running_lanes_->cancelled() || check_position_.empty() ||
+        caption() == check_position_)
+        return;
+    set_caption(check_position_);
+}
+
 void TAbl_konv::commands_live(bool live) {
     if (!live) ::SetFocus(handle());  // the shortcuts (F10, Esc) still reach the window
     bStart.set_enabled(live);
@@ -138,8 +155,10 @@ void TAbl_konv::check_all_tables(edb::Database& database, maintenance::RequestLa
         const auto& row = maintenance::index_catalogue[i];
         const std::wstring table(row.table);
         check_position_ = std::to_wstring(i + 1) + L"/" + std::to_wstring(tables) + L" " + table;
-        check_catalogue_row(full_check ? check_position_ : table, table,
-                            std::wstring(row.index_spec), database, found, lanes, full_check);
+        // The full check shows where it is by its timer (show_place), its first table at once.
+        const std::wstring caption = !full_check ? table : i == 0 ? check_position_ : L"";
+        check_catalogue_row(caption, table, std::wstring(row.index_spec), database, found, lanes,
+                            full_check);
     }
     lanes.wait_all();
     set_caption(L"Kész!");
@@ -154,8 +173,10 @@ void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstr
     // The work runs on this thread: paint now so that the operator sees the table's name. The
     // new caption is drawn as it is set; what else is out of date (a part of the window that
     // was covered) is painted here, not the whole window with every control each time.
-    set_caption(caption);
-    ::RedrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (!caption.empty()) {
+        set_caption(caption);
+        ::RedrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
     try {
         maintenance::check_table_indexes(
             database, table, notation, found, lanes,
