@@ -160,6 +160,7 @@ void TAbl_konv::check_all_tables(edb::Database& database, maintenance::RequestLa
         check_catalogue_row(caption, table, std::wstring(row.index_spec), database, found, lanes,
                             full_check);
     }
+    if (full_check) full_check->hand_over_waiting(lanes);
     lanes.wait_all();
     set_caption(L"Kész!");
 }
@@ -180,7 +181,7 @@ void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstr
     try {
         maintenance::check_table_indexes(
             database, table, notation, found, lanes,
-            full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
+            full_check ? full_check->follow_up(table, found, lanes) : maintenance::TableFollowUp{});
     } catch (const edb::EEDBError& e) {
         // The full check reports a table that another user keeps locked and goes on; an error of
         // a lane ends it.
