@@ -339,10 +339,12 @@ TableFollowUp FullIndexCheck::follow_up(const std::wstring& table, DatabaseIndex
     then.done = [this, &lanes, found, table] { table_done(table, *found, lanes); };
     if (pages < kTogetherPages)
         then.with_others = [this, &lanes, table, pages] {
+            // The tables waiting go without this one when it would take them past the limit.
+            const std::int64_t limit = std::min(kTogetherPages, pages_left_ / kTailShare);
+            if (!waiting_.empty() && waiting_pages_ + pages > limit) hand_over_waiting(lanes);
             waiting_.push_back(table);
             waiting_pages_ += pages;
-            if (waiting_pages_ >= std::min(kTogetherPages, pages_left_ / kTailShare))
-                hand_over_waiting(lanes);
+            if (waiting_pages_ >= limit) hand_over_waiting(lanes);
         };
     return then;
 }
