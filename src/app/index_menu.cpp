@@ -85,7 +85,12 @@ bool TAbl_konv::index_check_to_end(bool full) {
         // An error that came after the stop (a lock waited out meanwhile) ends the run as the
         // stop does; the log keeps it, unless it is the cancel of the walk's own request, which
         // says nothing more than the stop.
-        if (!lanes.cancelled()) throw;
+        if (!lanes.cancelled()) {
+            // The caption keeps the table at which the error ended the walk, not the one of the
+            // timer's last tick.
+            if (full) set_caption(check_position_);
+            throw;
+        }
         const auto* server = dynamic_cast<const edb::EEDBError*>(&e);
         log(stopped + index_check_database + L": " + check_position_ +
             (server && server->state() == L"57014" ? L""
