@@ -25,12 +25,14 @@ BEGIN
 END \$\$;" -c "VACUUM ANALYZE termek" >/dev/null
 }
 
-check() {  # year [full] [env...]: one run of the check; prints its time, peak memory and requests
+check() {  # year [full] [env...]: one run of the check; prints its time, processor time (a build
+  # that prints it), peak memory and requests
   local year=$1 mode=""
   shift
   if [ "${1:-}" = full ]; then mode=full; shift; fi
   env "$@" /usr/bin/time -f %M -o "$mem" /usr/lib/wine/wine64 "$driver" "C:\\LEDGPRG\\$year" \
-    data2026 $mode | tr -d '\r' | sed -n -e 's/^time: \(.*\) s$/\1/p' -e 's/^requests: /requests /p' \
+    data2026 $mode | tr -d '\r' | sed -n -e 's/^time: \(.*\) s$/\1/p' -e 's/^cpu: \(.*\) s$/cpu \1/p' \
+    -e 's/^requests: /requests /p' \
     -e 's/^error report: /ERROR /p' | tr '\n' ' '
   echo "peak_kib $(cat "$mem")"
 }
@@ -48,7 +50,7 @@ amcheck_seconds() {  # database: one pg_amcheck run over the B-tree indexes of p
   ledg_pg_as_postgres "$LEDG_PG_BIN/pg_amcheck" -h "$LEDG_PG_DIR" -p "$LEDG_PG_PORT" -U postgres \
     --jobs=2 --heapallindexed --index='public.*' "$1"
   end=$(date +%s.%N)
-  awk "BEGIN { printf \"%.2f\", $end - $start }"
+  awk "BEGIN { printf \"%.3f\", $end - $start }"
 }
 
 psql_seconds() {  # database file: psql sending the file's statements one after another, its time
@@ -56,5 +58,5 @@ psql_seconds() {  # database file: psql sending the file's statements one after 
   start=$(date +%s.%N)
   ledg_pg_psql -d "$1" -f "$2" >/dev/null
   end=$(date +%s.%N)
-  awk "BEGIN { printf \"%.2f\", $end - $start }"
+  awk "BEGIN { printf \"%.3f\", $end - $start }"
 }

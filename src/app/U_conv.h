@@ -38,6 +38,9 @@ class UpdateLog;
 // The main window's caption, also the name of the program in the log.
 inline constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
 
+// How often the full check's caption follows its walk, in milliseconds.
+inline constexpr unsigned kPlaceShownEvery = 100;
+
 // The process-wide number and date formats, fixed when the main window is first shown.
 void set_format_settings();
 
@@ -106,6 +109,7 @@ class TAbl_konv : public gui::Form, private update::Progress {
     std::wstring database_of_year(const std::wstring& db_name, const std::wstring& year);
     void check_all_tables(edb::Database& database, maintenance::RequestLanes& lanes,
                           maintenance::FullIndexCheck* full_check = nullptr);
+    // An empty caption leaves the caption as it is.
     void check_catalogue_row(const std::wstring& caption, const std::wstring& table,
                              const std::wstring& notation, edb::Database& database,
                              maintenance::DatabaseIndexes& found, maintenance::RequestLanes& lanes,
@@ -139,6 +143,8 @@ class TAbl_konv : public gui::Form, private update::Progress {
     // The window's commands (the start button, F10, the folder, the menu) stand aside while a
     // check runs: each would run in the middle of it and hold it behind its window.
     void commands_live(bool live);
+    // The full check's caption: where its walk is (check_position_), unless a stop was asked.
+    void show_place();
 
     // The checklist line's text while a wait's note stands in its place.
     std::optional<std::wstring> waiting_;

@@ -18,6 +18,7 @@
 #include "platform/edb/database.h"
 #include "platform/edb/edb_error.h"
 #include "platform/edb/session.h"
+#include "platform/gui/timer.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 #include "ui/message_dialog.h"
@@ -65,7 +66,15 @@ bool TAbl_konv::index_check_to_end(bool full) {
     index_check_database = database.DatabaseName();
     check_position_.clear();
     std::optional<maintenance::FullIndexCheck> full_check;
-    if (full) full_check.emplace(database, [this](const std::wstring& line) { log(line); });
+    // The full check's walk hands several tables over a moment apart: the caption shows its
+    // first table at once and then where it is at every tick, which comes while it waits for
+    // the lanes (a caption drawn for every table costs more than the table's hand-over).
+    std::optional<gui::Timer> place_shown;
+    if (full) {
+        full_check.emplace(database, [this](const std::wstring& line) { log(line); });
+        place_shown.emplace(this, kPlaceShownEvery);
+        place_shown->on_timer = [this] { show_place(); };
+    }
     const std::wstring stopped = L"Index ellenőrzés megszakítva a kezelő kérésére, ";
     try {
         check_all_tables(database, lanes, full_check ? &*full_check : nullptr);
@@ -76,7 +85,12 @@ bool TAbl_konv::index_check_to_end(bool full) {
         // An error that came after the stop (a lock waited out meanwhile) ends the run as the
         // stop does; the log keeps it, unless it is the cancel of the walk's own request, which
         // says nothing more than the stop.
-        if (!lanes.cancelled()) throw;
+        if (!lanes.cancelled()) {
+            // The caption keeps the table at which the error ended the walk, not the one of the
+            // timer's last tick.
+            if (full) set_caption(check_position_);
+            throw;
+        }
         const auto* server = dynamic_cast<const edb::EEDBError*>(&e);
         log(stopped + index_check_database + L": " + check_position_ +
             (server && server->state() == L"57014" ? L""
@@ -102,6 +116,14 @@ void TAbl_konv::FormCloseQuery(bool& can_close) {
     if (answer != 1 || !running_lanes_) return;
     set_caption(L"Leállítás...");
     running_lanes_->cancel();
+}
+
+void TAbl_konv::show_place() {
+    // Once a stop is asked for, the caption says so.
+    if (!running_lanes_ || running_lanes_->cancelled() || check_position_.empty() ||
+        caption() == check_position_)
+        return;
+    set_caption(check_position_);
 }
 
 void TAbl_konv::commands_live(bool live) {
@@ -138,9 +160,12 @@ void TAbl_konv::check_all_tables(edb::Database& database, maintenance::RequestLa
         const auto& row = maintenance::index_catalogue[i];
         const std::wstring table(row.table);
         check_position_ = std::to_wstring(i + 1) + L"/" + std::to_wstring(tables) + L" " + table;
-        check_catalogue_row(full_check ? check_position_ : table, table,
-                            std::wstring(row.index_spec), database, found, lanes, full_check);
+        // The full check shows where it is by its timer (show_place), its first table at once.
+        const std::wstring caption = !full_check ? table : i == 0 ? check_position_ : L"";
+        check_catalogue_row(caption, table, std::wstring(row.index_spec), database, found, lanes,
+                            full_check);
     }
+    if (full_check) full_check->hand_over_waiting(lanes);
     lanes.wait_all();
     set_caption(L"Kész!");
 }
@@ -154,12 +179,14 @@ void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstr
     // The work runs on this thread: paint now so that the operator sees the table's name. The
     // new caption is drawn as it is set; what else is out of date (a part of the window that
     // was covered) is painted here, not the whole window with every control each time.
-    set_caption(caption);
-    ::RedrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (!caption.empty()) {
+        set_caption(caption);
+        ::RedrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
     try {
         maintenance::check_table_indexes(
             database, table, notation, found, lanes,
-            full_check ? full_check->follow_up(table, lanes) : maintenance::TableFollowUp{});
+            full_check ? full_check->follow_up(table, found, lanes) : maintenance::TableFollowUp{});
     } catch (const edb::EEDBError& e) {
         // The full check reports a table that another user keeps locked and goes on; an error of
         // a lane ends it.

@@ -1,5 +1,6 @@
 #include "maintenance/database_indexes.h"
 
+#include <cwchar>
 #include <utility>
 
 #include "maintenance/request_lanes.h"
@@ -13,6 +14,12 @@ namespace {
 
 bool is_true(const std::optional<std::wstring>& value) {
     return value && (*value == L"1" || *value == L"t" || *value == L"true");
+}
+
+std::int64_t pages(const std::optional<std::wstring>& value) {
+    // A count the statistics have not made yet reads as -1 (or nothing): nothing known.
+    const std::int64_t count = value ? std::wcstoll(value->c_str(), nullptr, 10) : 0;
+    return count > 0 ? count : 0;
 }
 
 }  // namespace
@@ -38,7 +45,8 @@ void DatabaseIndexes::read() {
     // Per table: whether it is there, as table_exists and temp_table_exists ask it (the
     // catalogue views compare names without regard to case); whether its name reaches it as
     // the program's statements do (unquoted, folded to lower case); then one row per index
-    // with its name and key fields, as the table component reads them when it opens.
+    // with its name and key fields, as the table component reads them when it opens, and the
+    // pages of the table and of the index as the statistics last counted them.
     const std::wstring sql =
         L"SELECT t.ord, "
         L"(EXISTS (SELECT 1 FROM configuration.databases d WHERE d.name = " +
@@ -51,12 +59,13 @@ void DatabaseIndexes::read() {
         L"(SELECT string_agg(a.attname, ';' ORDER BY k.ord) "
         L"FROM unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) "
         L"JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
-        L"WHERE k.ord <= i.indnkeyatts) "
+        L"WHERE k.ord <= i.indnkeyatts), tc.relpages, c.relpages "
         L"FROM unnest(ARRAY[" +
         names +
         L"]::text[]) WITH ORDINALITY AS t(name, ord) "
         L"LEFT JOIN LATERAL (SELECT pg_catalog.to_regclass(pg_catalog.quote_ident("
         L"pg_catalog.lower(t.name)))::oid AS oid) r ON true "
+        L"LEFT JOIN pg_catalog.pg_class tc ON tc.oid = r.oid "
         L"LEFT JOIN pg_catalog.pg_index i ON i.indrelid = r.oid "
         L"LEFT JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
         L"ORDER BY t.ord, i.indexrelid";
@@ -82,7 +91,9 @@ void DatabaseIndexes::read() {
             found.exists = is_true(row.at(1));
             if (!is_true(row.at(2))) continue;
             if (!found.indexes) found.indexes.emplace();
+            found.table_pages = pages(row.at(5));
             if (!row.at(3)) continue;  // a table without indexes
+            found.index_pages += pages(row.at(6));
             std::wstring name = *row.at(3);
             const std::wstring prefix = text::ascii_lower(table) + L".";
             if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());

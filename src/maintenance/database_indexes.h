@@ -2,6 +2,7 @@
 // when it starts: one request for every table, instead of asking table by table.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,9 +32,15 @@ class DatabaseIndexes {
         // Its indexes as Table::IndexDefs lists them; nothing when the table's name does not
         // reach it as the program's statements do (the table must be opened to learn more).
         std::optional<std::vector<edb::IndexDef>> indexes;
+        // The pages of the table and of its indexes together, as the server's statistics last
+        // counted them (no lock is taken for them): what reading the indexes whole will read.
+        std::int64_t table_pages = 0;
+        std::int64_t index_pages = 0;
     };
     // One of the tables given; the first call reads them all.
     const Found& find(const std::wstring& table);
+    // The tables given, in order.
+    const std::vector<std::wstring>& tables() const { return tables_; }
 
   private:
     void read();

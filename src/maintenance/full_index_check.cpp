@@ -1,6 +1,9 @@
 #include "maintenance/full_index_check.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -50,6 +53,24 @@ namespace {
 // product or movement table) instead of one lane reading all of it while the other waits.
 constexpr long long kSeparateBytes = 4LL * 1024 * 1024;
 
+// Small tables are read several in one request (one round trip and one plan instead of one
+// each) until they hold this many pages to read: each index reads its table once and itself,
+// so a table of 10 000 rows with three indexes reads about 400 pages, 8 ms of a server's time.
+// Towards the end of the walk a request holds at most a share of what is left after it
+// (kTailShare), so that the lanes' last jobs are short and the two end together.
+constexpr std::int64_t kTogetherPages = 1600;
+constexpr std::int64_t kTailShare = 4;
+
+// How long several tables' statement waits for another user's lock: the table that cannot be
+// read at once is then read on its own, which waits the connection's lock time-out.
+constexpr wchar_t kTogetherLockWait[] = L"100ms";
+
+// What reading every index of the table whole reads, as the server's statistics estimate it.
+std::int64_t read_pages(const DatabaseIndexes::Found& found) {
+    const auto indexes = static_cast<std::int64_t>(found.indexes ? found.indexes->size() : 0);
+    return indexes * found.table_pages + found.index_pages;
+}
+
 std::wstring server_message(const edb::EEDBError& e) {
     return e.records().empty() ? e.text() : e.records().front().message;
 }
@@ -64,48 +85,64 @@ bool is_true(const std::optional<std::wstring>& value) {
     return value && (*value == L"1" || *value == L"t" || *value == L"true");
 }
 
-// The table's indexes. With check_all, every B-tree index that is ready is also read whole in
-// the same statement, unless the table's indexes are too big to be read by one lane: a sound
-// table costs one request, and the first index that fails (damaged or locked) fails the
-// statement. read tells which indexes the statement read.
-std::vector<ServerIndex> table_indexes(LaneLink& link, const std::wstring& table, bool check_all,
-                                       std::vector<bool>* read = nullptr) {
-    // The table as the program's statements reach it: unquoted, folded to lower case.
-    const std::wstring rel = L"pg_catalog.to_regclass(" +
-                             edb::quote_literal(edb::quote_identifier(text::ascii_lower(table))) +
-                             L")";
-    const auto results = link.request(
-        L"SELECT n.nspname, c.relname, am.amname, i.indisvalid AND i.indisready" +
-            std::wstring(
-                check_all
-                    ? L", CASE WHEN am.amname = 'btree' AND i.indisvalid AND i.indisready AND "
-                      L"(SELECT sum(pg_catalog.pg_relation_size(x.indexrelid)) FROM "
-                      L"pg_catalog.pg_index x WHERE x.indrelid = " +
-                          rel + L") <= " + std::to_wstring(kSeparateBytes) +
-                          L" THEN (SELECT true FROM "
-                          L"public.bt_index_check(c.oid::pg_catalog.regclass, true)) END"
-                    : L"") +
-            L" FROM pg_catalog.pg_index i "
-            L"JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
-            L"JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-            L"JOIN pg_catalog.pg_am am ON am.oid = c.relam "
-            L"WHERE i.indrelid = " +
-            rel + L" ORDER BY c.oid",
-        edb::RequestKind::Long);
-    std::vector<ServerIndex> indexes;
-    for (const auto& result : results) {
+// An index of one of the tables listed, and whether the statement read it whole.
+struct Listed {
+    std::size_t table = 0;  // its table's place among the tables listed
+    ServerIndex index;
+    bool read = false;
+};
+
+// The tables' indexes, in one statement. With check_all, every B-tree index that is ready is
+// also read whole in the same statement, unless its table's indexes are too big to be read by
+// one lane: sound tables cost one request, and the first index that fails (damaged or locked)
+// fails the statement. Several tables' statement waits only a moment for another user's lock
+// (kTogetherLockWait).
+std::vector<Listed> list_indexes(LaneLink& link, const std::vector<std::wstring>& tables,
+                                 bool check_all) {
+    // The tables as the program's statements reach them: unquoted, folded to lower case.
+    std::wstring names;
+    for (const auto& table : tables)
+        names += (names.empty() ? L"" : L",") +
+                 edb::quote_literal(edb::quote_identifier(text::ascii_lower(table)));
+    const std::wstring sql =
+        (tables.size() > 1 ? L"SET LOCAL lock_timeout = '" + std::wstring(kTogetherLockWait) + L"';"
+                           : L"") +
+        L"SELECT t.ord, n.nspname, c.relname, am.amname, i.indisvalid AND i.indisready" +
+        std::wstring(check_all
+                         ? L", CASE WHEN am.amname = 'btree' AND i.indisvalid AND i.indisready AND "
+                           L"s.bytes <= " +
+                               std::to_wstring(kSeparateBytes) +
+                               L" THEN (SELECT true FROM "
+                               L"public.bt_index_check(c.oid::pg_catalog.regclass, true)) END"
+                         : L"") +
+        L" FROM unnest(ARRAY[" + names + L"]::text[]) WITH ORDINALITY AS t(name, ord) " +
+        std::wstring(check_all ? L"CROSS JOIN LATERAL (SELECT "
+                                 L"sum(pg_catalog.pg_relation_size(x.indexrelid)) AS bytes "
+                                 L"FROM pg_catalog.pg_index x WHERE x.indrelid = "
+                                 L"pg_catalog.to_regclass(t.name)) s "
+                               : L"") +
+        L"JOIN pg_catalog.pg_index i ON i.indrelid = pg_catalog.to_regclass(t.name) "
+        L"JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
+        L"JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        L"JOIN pg_catalog.pg_am am ON am.oid = c.relam "
+        L"ORDER BY t.ord, c.oid";
+    std::vector<Listed> listed;
+    for (const auto& result : link.request(sql, edb::RequestKind::Long)) {
         for (const auto& row : result.rows) {
-            ServerIndex index;
-            index.name = row.at(1).value_or(L"");
-            index.qualified = edb::quote_identifier(row.at(0).value_or(L"")) + L"." +
-                              edb::quote_identifier(index.name);
-            index.method = row.at(2).value_or(L"");
-            index.valid = is_true(row.at(3));
-            if (read) read->push_back(check_all && is_true(row.at(4)));
-            indexes.push_back(std::move(index));
+            const std::size_t ord = std::wcstoul(row.at(0).value_or(L"0").c_str(), nullptr, 10);
+            if (ord == 0 || ord > tables.size()) continue;
+            Listed item;
+            item.table = ord - 1;
+            item.index.name = row.at(2).value_or(L"");
+            item.index.qualified = edb::quote_identifier(row.at(1).value_or(L"")) + L"." +
+                                   edb::quote_identifier(item.index.name);
+            item.index.method = row.at(3).value_or(L"");
+            item.index.valid = is_true(row.at(4));
+            item.read = check_all && is_true(row.at(5));
+            listed.push_back(std::move(item));
         }
     }
-    return indexes;
+    return listed;
 }
 
 // Checks one index on its own; a damaged one is rebuilt and checked again. False when the table
@@ -159,14 +196,28 @@ bool check_index(LaneLink& link, const ServerIndex& index, TableFindings& found)
     return true;
 }
 
+// What a statement found of an index of the table: read whole, left for a job of its own (a big
+// table's), or checked on its own now. False when the table is locked (nothing more of it can
+// be checked).
+bool take_listed(LaneLink& link, const Listed& item, TableFindings& found) {
+    if (item.read) {
+        ++found.checked;
+        return true;
+    }
+    if (item.index.method == L"btree" && item.index.valid) {
+        found.separate.push_back(item.index);
+        return true;
+    }
+    return check_index(link, item.index, found);
+}
+
 // Runs on a lane: every index of the table checked, a damaged one rebuilt and checked again.
 // The whole table in one statement first; when that fails, index by index. The B-tree indexes
 // of a big table are only listed (found.separate).
 void check_table(LaneLink& link, const std::wstring& table, TableFindings& found) {
-    std::vector<ServerIndex> indexes;
-    std::vector<bool> read;
+    std::vector<Listed> listed;
     try {
-        indexes = table_indexes(link, table, true, &read);
+        listed = list_indexes(link, {table}, true);
     } catch (const edb::EEDBError& e) {
         if (link_lost(e)) throw;
         if (e.ErrorCode() == edb::kErrorLock) {
@@ -174,19 +225,35 @@ void check_table(LaneLink& link, const std::wstring& table, TableFindings& found
             return;
         }
         if (!is_damage(e) && e.state() != L"42P01") throw;
-        for (const ServerIndex& index : table_indexes(link, table, false))
-            if (!check_index(link, index, found)) return;
+        for (const Listed& item : list_indexes(link, {table}, false))
+            if (!check_index(link, item.index, found)) return;
         return;
     }
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        const ServerIndex& index = indexes[i];
-        if (read[i])
-            ++found.checked;
-        else if (index.method == L"btree" && index.valid)
-            found.separate.push_back(index);
-        else if (!check_index(link, index, found))
+    for (const Listed& item : listed)
+        if (!take_listed(link, item, found)) return;
+}
+
+// Runs on a lane: several small tables in one statement; when that fails (an index damaged or
+// gone since, or another user's lock), each table on its own, so that only the one that failed
+// is read index by index and waits the connection's lock time-out.
+void check_tables(LaneLink& link, const std::vector<std::wstring>& tables,
+                  std::vector<TableFindings>& found) {
+    if (tables.size() > 1) {
+        std::vector<Listed> listed;
+        bool read = true;
+        try {
+            listed = list_indexes(link, tables, true);
+        } catch (const edb::EEDBError& e) {
+            if (link_lost(e)) throw;
+            read = false;
+        }
+        if (read) {
+            for (const Listed& item : listed)
+                if (!found[item.table].locked) take_listed(link, item, found[item.table]);
             return;
+        }
     }
+    for (std::size_t i = 0; i < tables.size(); ++i) check_table(link, tables[i], found[i]);
 }
 
 std::wstring line_start(const std::wstring& database, const std::wstring& table) {
@@ -238,28 +305,63 @@ void FullIndexCheck::report(const std::wstring& table, const TableFindings& foun
     if (found.locked) table_locked(table);
 }
 
-TableFollowUp FullIndexCheck::follow_up(const std::wstring& table, RequestLanes& lanes) {
+void FullIndexCheck::table_done(const std::wstring& table, const TableFindings& found,
+                                RequestLanes& lanes) {
+    report(table, found);
+    if (found.locked) return;
+    // Each index of a big table on the first lane free; once one finds the table locked, the
+    // others of it are not tried.
+    auto locked = std::make_shared<std::atomic<bool>>(false);
+    for (const ServerIndex& index : found.separate) {
+        auto part = std::make_shared<TableFindings>();
+        lanes.queue(
+            [index, part, locked](LaneLink& link) {
+                if (*locked) return;
+                if (!check_index(link, index, *part)) *locked = true;
+            },
+            [this, part, table] { report(table, *part); });
+    }
+}
+
+TableFollowUp FullIndexCheck::follow_up(const std::wstring& table, DatabaseIndexes& tables,
+                                        RequestLanes& lanes) {
+    if (pages_left_ < 0) {
+        pages_left_ = 0;
+        for (const std::wstring& each : tables.tables())
+            pages_left_ += read_pages(tables.find(each));
+    }
+    const std::int64_t pages = read_pages(tables.find(table));
+    pages_left_ -= pages;
     auto found = std::make_shared<TableFindings>();
     TableFollowUp then;
     then.job = [found, table](LaneLink& link) { check_table(link, table, *found); };
     then.reads_every_index = true;
-    then.done = [this, &lanes, found, table] {
-        report(table, *found);
-        if (found->locked) return;
-        // Each index of a big table on the first lane free; once one finds the table locked,
-        // the others of it are not tried.
-        auto locked = std::make_shared<std::atomic<bool>>(false);
-        for (const ServerIndex& index : found->separate) {
-            auto part = std::make_shared<TableFindings>();
-            lanes.queue(
-                [index, part, locked](LaneLink& link) {
-                    if (*locked) return;
-                    if (!check_index(link, index, *part)) *locked = true;
-                },
-                [this, part, table] { report(table, *part); });
-        }
-    };
+    then.done = [this, &lanes, found, table] { table_done(table, *found, lanes); };
+    if (pages < kTogetherPages)
+        then.with_others = [this, &lanes, table, pages] {
+            // The tables waiting go without this one when it would take them past the limit.
+            const std::int64_t limit = std::min(kTogetherPages, pages_left_ / kTailShare);
+            if (!waiting_.empty() && waiting_pages_ + pages > limit) hand_over_waiting(lanes);
+            waiting_.push_back(table);
+            waiting_pages_ += pages;
+            if (waiting_pages_ >= limit) hand_over_waiting(lanes);
+        };
     return then;
+}
+
+void FullIndexCheck::hand_over_waiting(RequestLanes& lanes) {
+    if (waiting_.empty()) return;
+    auto tables = std::make_shared<std::vector<std::wstring>>(std::move(waiting_));
+    waiting_.clear();
+    waiting_pages_ = 0;
+    auto found = std::make_shared<std::vector<TableFindings>>(tables->size());
+    // As a table of its own: handed over when a lane can take it soon.
+    lanes.wait_for_room(RequestLanes::kLanes);
+    lanes.submit([tables, found](LaneLink& link) { check_tables(link, *tables, *found); },
+                 [this, &lanes, tables, found] {
+                     for (std::size_t i = 0; i < tables->size(); ++i)
+                         table_done((*tables)[i], (*found)[i], lanes);
+                 });
 }
 
 std::wstring FullIndexCheck::summary_line() const {

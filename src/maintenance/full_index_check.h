@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "maintenance/database_indexes.h"
 #include "maintenance/index_check.h"
 #include "platform/edb/database.h"
 
@@ -35,8 +38,13 @@ class FullIndexCheck {
     // checked again; the indexes of a big table are handed to the lanes one by one. A lock that
     // outlasts the connection's lock time-out ends the table's part (the table is reported); an
     // index that is not a B-tree is reported and passed over; a lost link and errors that say
-    // nothing about an index (rights, a missing amcheck) end the check.
-    TableFollowUp follow_up(const std::wstring& table, RequestLanes& lanes);
+    // nothing about an index (rights, a missing amcheck) end the check. A small table with
+    // nothing to build waits to be read with the next ones in one job (tables: what the check
+    // found of them when it started, their sizes among it); hand_over_waiting after the last.
+    TableFollowUp follow_up(const std::wstring& table, DatabaseIndexes& tables,
+                            RequestLanes& lanes);
+    // Hands over the small tables that wait for others to be read with (at the walk's end).
+    void hand_over_waiting(RequestLanes& lanes);
     // Another user kept the table locked while the quick check looked at it: reported once.
     void table_locked(const std::wstring& table);
 
@@ -47,11 +55,19 @@ class FullIndexCheck {
   private:
     // Counts and logs what a lane found in the table.
     void report(const std::wstring& table, const TableFindings& found);
+    // A lane's job for the table has ended: its findings reported, the indexes of a big table
+    // handed to the lanes one by one.
+    void table_done(const std::wstring& table, const TableFindings& found, RequestLanes& lanes);
 
     std::wstring database_;
     std::function<void(const std::wstring&)> log_;
     FullCheckCounts counts_;
     std::set<std::wstring> locked_;
+    // Small tables not handed over yet, and the pages they read.
+    std::vector<std::wstring> waiting_;
+    std::int64_t waiting_pages_ = 0;
+    // What the tables not given to follow_up yet read (-1 before the first).
+    std::int64_t pages_left_ = -1;
 };
 
 }  // namespace ledg::maintenance

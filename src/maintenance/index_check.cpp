@@ -216,6 +216,10 @@ void check_table_indexes(edb::Database& database, const std::wstring& table_name
     std::vector<IndexBuild> builds;
     const auto hand_over = [&](TableFollowUp then) {
         if (builds.empty() && !then.job) return;
+        if (builds.empty() && then.with_others) {
+            then.with_others();
+            return;
+        }
         // The full check's walk asks nothing of the table itself: it hands the table over once
         // a lane can take it soon, so that the caption follows the work.
         if (then.reads_every_index) lanes.wait_for_room(RequestLanes::kLanes);

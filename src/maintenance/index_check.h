@@ -2,6 +2,7 @@
 // repair, and the catalogue's indexes created where missing or rebuilt where their fields differ.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ struct TableFollowUp {
     // The job reads every index of the table whole (and rebuilds a damaged one): the quick
     // probe of each index's first row is left out.
     bool reads_every_index = false;
+    // When set and the table has nothing to build: called instead of handing the job over, so
+    // that the table is read with others in one job (the full check's small tables).
+    std::function<void()> with_others;
 };
 
 // Checks one catalogue table of the database (index_spec in the catalogue's notation); a table

@@ -39,6 +39,7 @@ std::vector<edb::odbc::ResultSet> LaneLink::request(const std::wstring& sql,
     edb::odbc::Deadline deadline{lanes_.seconds_for(kind), [&lanes = lanes_, index = lane_] {
                                      return lanes.ask_wait_once_more(index);
                                  }};
+    deadline.answered_soon = kind != edb::RequestKind::Long;
     // A build or a check may run for minutes: a server that stops answering meanwhile is found
     // by the lane's own watch, as the session finds it for its own requests.
     std::unique_ptr<edb::ServerWatch> watch;
@@ -81,7 +82,7 @@ RequestLanes::RequestLanes(const edb::Database& database, std::size_t lanes)
 }
 
 RequestLanes::~RequestLanes() {
-    bool waited = false;
+    bool waited = waiting_shown_;
     {
         std::lock_guard lock(mutex_);
         for (const auto& lane : lanes_) waited = waited || lane.running;
@@ -319,16 +320,20 @@ void RequestLanes::dispatch() {
     }
 }
 
+void RequestLanes::show_waiting() {
+    waiting_shown_ = true;
+    if (session_.OnWait) session_.OnWait(session_, true);
+}
+
 void RequestLanes::drain() {
-    bool waited = false;
     while (pump(std::chrono::milliseconds(20))) {
-        waited = true;
         // The windows stay live: cancel may be called from here.
-        if (session_.OnWait) session_.OnWait(session_, true);
+        show_waiting();
         if (cancelled_ && std::chrono::steady_clock::now() - last_cancel_ >= kCancelAgain)
             cancel_running();
     }
-    if (waited && session_.OnWait) session_.OnWait(session_, false);
+    if (waiting_shown_ && session_.OnWait) session_.OnWait(session_, false);
+    waiting_shown_ = false;
     if (cancelled_) throw Cancelled();
     if (first_error_) std::rethrow_exception(first_error_);
 }
@@ -361,14 +366,12 @@ void RequestLanes::poll() {
 }
 
 void RequestLanes::wait_for_room(std::size_t queued) {
-    bool waited = false;
     while (queued_jobs() > queued && !first_error_ && !cancelled_ &&
            pump(std::chrono::milliseconds(20))) {
-        waited = true;
-        // The windows stay live: cancel may be called from here.
-        if (session_.OnWait) session_.OnWait(session_, true);
+        // The windows stay live: cancel may be called from here. The hourglass stays when the
+        // wait ends: the caller hands out more work at once, and wait_all ends the wait.
+        show_waiting();
     }
-    if (waited && session_.OnWait) session_.OnWait(session_, false);
     if (cancelled_) throw Cancelled();
 }
 

@@ -101,7 +101,8 @@ class RequestLanes {
     // Hands queued jobs to lanes that became free and runs the done of ended ones; no wait.
     void poll();
     // Waits (windows live) until at most queued jobs wait for a lane, or a job has failed: for
-    // work that is handed out no faster than the lanes take it.
+    // work that is handed out no faster than the lanes take it. The wait is shown (the session's
+    // wait event) until wait_all or the lanes' end.
     void wait_for_room(std::size_t queued);
     // Waits (windows live) until every job has ended; raises the first error of a job.
     void wait_all();
@@ -150,6 +151,8 @@ class RequestLanes {
     void dispatch();
     // Waits until no job runs, then raises Cancelled or the first error of a job.
     void drain();
+    // Tells the session's wait event that this thread waits (windows live, the hourglass).
+    void show_waiting();
     // Asks the server to cancel the requests of the running jobs. A cancel that reaches a lane
     // before its request is on the way does nothing, so it is asked again while jobs run.
     void cancel_running();
@@ -174,6 +177,7 @@ class RequestLanes {
     bool keep_links_ = true;          // under mutex_: the session keeps the lanes' links at quit_
     std::exception_ptr first_error_;  // this thread's only
     bool logins_asked_ = false;       // this thread's only: log_in_now ran
+    bool waiting_shown_ = false;      // this thread's only: the wait event was told it waits
     std::atomic<bool> cancelled_{false};
     std::chrono::steady_clock::time_point last_cancel_;  // this thread's only
 };

@@ -74,6 +74,8 @@ TEST_F(FullIndexCheckTest, DamageInTheMiddleOfAnIndexIsFoundAndRebuilt) {
 // RAKTAR's index kod reaches no row although the table has rows (its file is that of an empty
 // table, server.sh). The full check leaves out the quick check's first-row probe and with it the
 // database's table check and repair: reading the index whole finds it, and it alone is rebuilt.
+// RAKTAR is read with the small tables beside it in one statement, which fails: each of them is
+// then read on its own, and RAKTAR index by index.
 TEST_F(FullIndexCheckTest, IndexReachingNoRowIsFoundByReadingItWhole) {
     copy_of(L"ledgf_2015");
     ASSERT_EQ(failing_indexes(), std::vector<std::wstring>{L"public.\"raktar.kod\""});
@@ -98,15 +100,17 @@ TEST_F(FullIndexCheckTest, IndexReachingNoRowIsFoundByReadingItWhole) {
     EXPECT_EQ(through_index, L"300");
 }
 
-// Another user holds AFA locked throughout: it is reported once (its index with other fields
-// stays as it was: the DROP meets the lock) and the other tables are given their indexes and
-// checked; an index that the B-tree check cannot read is reported and left.
-TEST_F(FullIndexCheckTest, LockedTableIsReportedAndTheOthersAreChecked) {
+// Another user holds AFA and CIMEK locked throughout: each is reported once (AFA's index with
+// other fields stays as it was: the DROP meets the lock; CIMEK, with nothing to build, is read
+// with the small tables beside it, which are checked all the same) and the other tables are
+// given their indexes and checked; an index that the B-tree check cannot read is reported and
+// left.
+TEST_F(FullIndexCheckTest, LockedTablesAreReportedAndTheOthersAreChecked) {
     sql(L"CREATE INDEX \"raktar.hashed\" ON raktar USING hash (kod)");
     program_sql(L"CREATE INDEX kod on AFA (id) NO BACKUP FILES");
     auto locker = make_session(L"Locker");
     locker->run(database, L"BEGIN");
-    locker->run(database, L"LOCK TABLE afa IN ACCESS EXCLUSIVE MODE");
+    locker->run(database, L"LOCK TABLE afa, cimek IN ACCESS EXCLUSIVE MODE");
 
     run_full_check();
 
@@ -114,8 +118,11 @@ TEST_F(FullIndexCheckTest, LockedTableIsReportedAndTheOthersAreChecked) {
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
     EXPECT_EQ(window->caption(), L"Kész!");
     const auto locked = events_with("zárolja");
-    ASSERT_EQ(locked.size(), 1u);
-    EXPECT_TRUE(contains(locked[0], ", AFA: a táblát más felhasználó zárolja")) << locked[0];
+    ASSERT_EQ(locked.size(), 2u);
+    EXPECT_TRUE(contains(locked[0] + locked[1], ", AFA: a táblát más felhasználó zárolja"))
+        << locked[0];
+    EXPECT_TRUE(contains(locked[0] + locked[1], ", CIMEK: a táblát más felhasználó zárolja"))
+        << locked[1];
     const auto skipped = events_with("index nem B-fa");
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_TRUE(contains(skipped[0], "RAKTAR: a(z) \"raktar.hashed\" index nem B-fa (hash)"))
@@ -124,16 +131,16 @@ TEST_F(FullIndexCheckTest, LockedTableIsReportedAndTheOthersAreChecked) {
     EXPECT_EQ(indexes(database, L"VTSZ").at(L"nev"), L"nev");  // the last table
     const auto summary = events_with("Teljes index ellenőrzés kész");
     ASSERT_EQ(summary.size(), 1u);
-    EXPECT_TRUE(contains(summary[0], " 0 hibás, ") && contains(summary[0], " 1 zárolt tábla"))
+    EXPECT_TRUE(contains(summary[0], " 0 hibás, ") && contains(summary[0], " 2 zárolt tábla"))
         << summary[0];
     // Every index of the other tables: their catalogue indexes and primary keys.
     const std::size_t checked = std::stoul(summary[0].substr(summary[0].find(": ") + 2));
-    EXPECT_EQ(
-        checked,
-        std::stoul(win::to_utf8(value(L"SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = "
-                                      L"i.indexrelid JOIN pg_am am ON am.oid = c.relam WHERE "
-                                      L"am.amname = 'btree' AND i.indrelid <> 'afa'::regclass AND "
-                                      L"c.relnamespace = 'public'::regnamespace"))));
+    EXPECT_EQ(checked,
+              std::stoul(win::to_utf8(value(
+                  L"SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN "
+                  L"pg_am am ON am.oid = c.relam WHERE am.amname = 'btree' AND i.indrelid NOT IN "
+                  L"('afa'::regclass, 'cimek'::regclass) AND "
+                  L"c.relnamespace = 'public'::regnamespace"))));
 }
 
 // The server ends every connection of the database while an index is being built again after

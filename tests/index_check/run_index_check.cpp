@@ -79,6 +79,17 @@ int wmain(int argc, wchar_t** argv) {
         gui::Application::report_exception(std::current_exception());
     }
 
+    // The processor time of this process (every thread) over the check: what the program takes
+    // from a machine whose cores the server needs too.
+    const auto cpu = [] {
+        FILETIME created, exited, kernel, user;
+        ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+        const auto ticks = [](const FILETIME& t) {
+            return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+        };
+        return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
+    };
+    const double cpu_start = cpu();
     const auto start = std::chrono::steady_clock::now();
     try {
         if (full)
@@ -91,9 +102,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("database: %s\ncaption: %s\ntime: %.2f s\n",
+    const double cpu_seconds = cpu() - cpu_start;
+    std::printf("database: %s\ncaption: %s\ntime: %.3f s\ncpu: %.3f s\n",
                 win::to_utf8(window.index_check_database).c_str(),
-                win::to_utf8(window.caption()).c_str(), seconds);
+                win::to_utf8(window.caption()).c_str(), seconds, cpu_seconds);
     if (!error.empty()) std::printf("error report: %s\n", error.c_str());
     if (relay) std::printf("requests: %lld\n", relay->requests());
     return window.caption() == L"Kész!" ? 0 : 1;

@@ -108,10 +108,12 @@ class WindowDuringCheckTest : public IndexCheckTest {
 // F10, the start button, the right click and the menu key while TERMEK's index is being built:
 // nothing opens over the check (before, F10 ran the update, whose message stood over the check
 // and held it), the build is still at the gate, and once it may go on the check runs to its end.
+// Meanwhile the other lane has the other tables, and the caption follows the walk to its last
+// table while it waits for TERMEK.
 TEST_F(WindowDuringCheckTest, CommandsOfTheWindowDoNothingWhileTheCheckRuns) {
     gate_termek();
     Driver d(*app);
-    d.then([this] { return build_at_gate(); })
+    d.then([this] { return build_at_gate() && window->caption() == L"67/67 VTSZ"; })
         .then([this] {
             EXPECT_FALSE(window->bStart.enabled());
             press_key(VK_F10);
@@ -134,7 +136,8 @@ TEST_F(WindowDuringCheckTest, CommandsOfTheWindowDoNothingWhileTheCheckRuns) {
     EXPECT_TRUE(d.finished());
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
     EXPECT_EQ(window->caption(), L"Kész!");
-    EXPECT_FALSE(window->outcome().has_value());  // no update ran
+    EXPECT_EQ(app->screen_cursor(), gui::Cursor::Default);  // the waits' hourglass is gone
+    EXPECT_FALSE(window->outcome().has_value());            // no update ran
     EXPECT_EQ(window->checklist_step(), 0);
     EXPECT_EQ(indexes(database, L"TERMEK").at(L"nev"), L"nev");
     EXPECT_EQ(events_with("Teljes index ellenőrzés kész").size(), 1u);

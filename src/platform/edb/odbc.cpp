@@ -161,6 +161,9 @@ struct Connection::Link {
     win::Mutex mutex;
     win::ConditionVariable changed;
     std::function<void()> job;  // under mutex
+    // The thread looks for the next request a moment before sleeping only after one that was
+    // answered soon: requests follow those closely.
+    std::atomic<bool> look_for_next{true};
     std::atomic<bool> job_ready{false};
     std::atomic<bool> job_done{true};
     bool worker_waits = false;  // under mutex: the thread sleeps until told
@@ -184,7 +187,7 @@ struct Connection::Link {
 
     static void work(const std::shared_ptr<Link>& self) {
         for (;;) {
-            spin_until([&] { return self->job_ready.load(); }, kSpin);
+            if (self->look_for_next) spin_until([&] { return self->job_ready.load(); }, kSpin);
             std::function<void()> job;
             {
                 std::unique_lock lock(self->mutex);
@@ -305,6 +308,7 @@ std::vector<ResultSet> Connection::request(const std::wstring& sql, const Deadli
                 outcome->error = std::current_exception();
             }
         };
+        link.look_for_next = deadline.answered_soon;
         link.job_done = false;
         link.job_ready = true;
         if (link.worker_waits) link.changed.notify_all();
@@ -328,7 +332,7 @@ std::wstring Connection::wait_for_answer(const Deadline& deadline) {
     using Clock = std::chrono::steady_clock;
     Link& link = *link_;
     auto done = [&link] { return link.job_done.load(); };
-    if (spin_until(done, kSpin)) return {};
+    if (deadline.answered_soon && spin_until(done, kSpin)) return {};
     const bool watched = deadline.check_seconds > 0 && deadline.server_silent;
     const bool live = deadline.waiting_every.count() > 0 && deadline.while_waiting;
     const auto seconds = std::chrono::seconds(deadline.seconds);

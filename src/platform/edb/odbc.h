@@ -53,6 +53,11 @@ struct Deadline {
     std::function<std::wstring()> server_silent;
     std::chrono::milliseconds waiting_every{0};
     std::function<void()> while_waiting;
+    // Most requests are answered within a millisecond, and looking for the answer a moment
+    // spares the threads a wake-up. A build or a check (false) takes far longer: its answer is
+    // waited for asleep, so that the wait takes nothing from the server's work on a machine of
+    // few cores.
+    bool answered_soon = true;
 };
 
 // One connected ODBC connection; disconnects when destroyed. Requests run on a thread of the

@@ -334,6 +334,7 @@ std::vector<odbc::ResultSet> Session::request_on(odbc::Connection& conn, const s
                                 timeout_declined_ = !stay;
                                 return stay;
                             }};
+    deadline.answered_soon = kind != RequestKind::Long;
     bool waited = false;
     if (waits_live_ && OnWait && std::this_thread::get_id() == waits_live_on_) {
         deadline.waiting_every = kLiveWaitEvery;

@@ -113,6 +113,9 @@ void Application::terminate() {
 }
 
 void Application::set_screen_cursor(Cursor cursor) {
+    // The cursor shown already is the one asked for: a wait that asks for the hourglass again
+    // and again does not ask the window under the mouse each time.
+    if (cursor == screen_cursor_) return;
     screen_cursor_ = cursor;
     refresh_cursor();
 }
