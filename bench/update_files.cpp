@@ -1,11 +1,14 @@
 // The update's file work, whole, as the real update does it: the five program files replaced all
 // or nothing (staged, read back, swapped, the replaced ones kept as the previous version in
 // elozo, over the version that the turn before kept) and the two TB packages written (staged
-// while the program files are, put in place after them), against
-// what a careful script would do with the system's copy from files on disk: CopyFileW to a
-// temporary name, FlushFileBuffers, MoveFileExW over the old file. Both write into folders
-// holding old copies; the turns alternate. Then, in the same turns, the same update removing the
-// replaced files instead of keeping them. Also the process's memory around one update.
+// while the program files are, put in place after them), against what a careful script would do
+// with the system's copy from files on disk: CopyFileW to a temporary name, FlushFileBuffers,
+// MoveFileExW over the old file. Both write into folders holding last year's files; the
+// update's were put in place by an update of this program, as in the field, so their record is
+// there. The turns alternate. Then, in the same turns, the same update over files that an older
+// program put in place (no record: they are read for the kept version's record), and the same
+// update removing the replaced files instead of keeping them. Also the process's memory around
+// one update.
 //   bench_update_files.exe [turns] [folder]
 #include <windows.h>
 
@@ -16,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "update/file_staging.h"
 #include "update/file_swap.h"
+#include "update/installed_record.h"
 #include "update/folder_names.h"
 #include "update/kept_version.h"
 #include "update/payload.h"
@@ -77,6 +82,23 @@ void seed_old(const std::wstring& folder, const std::wstring& sources) {
     }
 }
 
+// Last year's files put in place by an update of this program from the files in from (the
+// seeded ones), as the update before this year's leaves the folder: the record of the version
+// installed in elozo, the version before it kept.
+void install_old(const std::wstring& folder, const std::wstring& from,
+                 const std::vector<ledg::update::FileFacts>& facts) {
+    std::vector<ledg::update::NewFile> files;
+    for (std::size_t i = 0; i < std::size(ledg::update::kProgramFiles); ++i) {
+        ledg::update::NewFile file{ledg::update::kProgramFiles[i].target, {}, facts[i].sha256};
+        file.source = from + file.name;
+        file.source_size = facts[i].size;
+        files.push_back(std::move(file));
+    }
+    ledg::update::replace_files(folder, files, nullptr, true);
+    for (const auto& p : kPackages)
+        ::CopyFileW((from + p.file).c_str(), (folder + p.file).c_str(), FALSE);
+}
+
 // Where an update's time goes: milliseconds from its start to the end of each phase.
 struct Phases : ledg::update::SwapEvents {
     Clock::time_point start = Clock::now();
@@ -130,32 +152,46 @@ int main(int argc, char** argv) {
     const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::wstring base = ledg::bench::folder_argument(argc, argv, 2);
     const std::wstring src = base + L"bench_src\\", prg = base + L"bench_prg\\",
-                       cpy = base + L"bench_cpy\\", kept = base + L"bench_keep\\";
+                       cpy = base + L"bench_cpy\\", kept = base + L"bench_keep\\",
+                       older = base + L"bench_older\\", old = base + L"bench_old\\";
     try {
-        for (const auto& f : {src, prg, cpy, kept}) make_folder(f);
+        for (const auto& f : {src, prg, cpy, kept, older, old}) make_folder(f);
         std::uint64_t bytes = 0;
         for (const auto& f : ledg::update::kProgramFiles)
             bytes += ledg::update::save_resource(f.resource, src + f.target).size;
         for (const auto& p : kPackages)
             bytes += ledg::update::save_resource(p.resource, src + p.file).size;
 
+        // Last year's files, to be put in place as an update of this program does.
+        seed_old(old, src);
+        std::vector<ledg::update::FileFacts> old_facts;
+        for (const auto& f : ledg::update::kProgramFiles)
+            old_facts.push_back(*ledg::update::file_facts(old + f.target));
+
         // Memory around one update as the real one runs, keeping what it replaces (no copy of
         // the files in memory: the resources are mapped).
-        seed_old(kept, src);
+        install_old(kept, old, old_facts);
         const auto before = memory();
         program_update(kept, true);
         const auto after = memory();
 
-        std::vector<double> keeping, copies, removing;
-        std::vector<Phases> kept_phases, removed_phases;
+        std::vector<double> keeping, unrecorded, copies, removing;
+        std::vector<Phases> kept_phases, unrecorded_phases, removed_phases;
         for (int i = 0; i < turns; ++i) {
             seed_old(prg, src);
             seed_old(cpy, src);
-            seed_old(kept, src);
+            install_old(kept, old, old_facts);
+            // As an older program leaves the folder: the files written without a record.
+            seed_old(older, src);
+            ::DeleteFileW(ledg::update::installed_record_path(older).c_str());
             ::Sleep(300);  // the disk settles after the seeding, as before a real update
             const auto keeps = [&] {
                 kept_phases.push_back(program_update(kept, true));
                 keeping.push_back(kept_phases.back().packages);
+            };
+            const auto keeps_unrecorded = [&] {
+                unrecorded_phases.push_back(program_update(older, true));
+                unrecorded.push_back(unrecorded_phases.back().packages);
             };
             const auto other = [&] {
                 const auto t = Clock::now();
@@ -170,15 +206,20 @@ int main(int argc, char** argv) {
                 keeps();
                 other();
                 removes();
+                keeps_unrecorded();
             } else {
+                keeps_unrecorded();
                 removes();
                 other();
                 keeps();
             }
         }
-        for (const auto& folder : {src, prg, cpy, ledg::update::kept_folder(kept), kept}) {
+        for (const auto& folder :
+             {src, old, ledg::update::kept_folder(prg), prg, cpy, ledg::update::kept_folder(kept),
+              kept, ledg::update::kept_folder(older), older}) {
             for (const auto& name : all_names()) ::DeleteFileW((folder + name).c_str());
             ::DeleteFileW((folder + ledg::update::kKeptRecordName).c_str());
+            ::DeleteFileW((folder + ledg::update::kInstalledRecordName).c_str());
             ::RemoveDirectoryW(folder.c_str());
         }
 
@@ -209,6 +250,14 @@ int main(int argc, char** argv) {
             phase(&Phases::written, kept_phases), phase(&Phases::checked, kept_phases),
             phase(&Phases::swapped, kept_phases), phase(&Phases::replaced, kept_phases),
             phase(&Phases::packages, kept_phases));
+        std::printf(
+            "  over files an older program put in place (no record: read for the kept "
+            "version's): min %.1f  median %.1f  max %.1f ms, ratio %.2f (median) to the copies; "
+            "phases: files written %.1f, flushed and checked %.1f, swapped %.1f, kept %.1f\n",
+            low(unrecorded), median(unrecorded), high(unrecorded),
+            median(unrecorded) / median(copies), phase(&Phases::written, unrecorded_phases),
+            phase(&Phases::checked, unrecorded_phases), phase(&Phases::swapped, unrecorded_phases),
+            phase(&Phases::replaced, unrecorded_phases));
         // From the last rename of the swap to the end of the program files: the side copies
         // moved into elozo (over the version kept before) and recorded, or removed.
         std::vector<double> moving, deleting;

@@ -6,38 +6,18 @@
 
 namespace ledg::update {
 
-namespace {
-
-struct Stamp {
-    std::uint64_t size = 0, written = 0;
-    bool operator==(const Stamp&) const = default;
-};
-
-std::uint64_t join(DWORD high, DWORD low) { return (std::uint64_t(high) << 32) | low; }
-
-std::optional<Stamp> stamp_of(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
-    return Stamp{join(info.nFileSizeHigh, info.nFileSizeLow),
-                 join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
-}
-
-std::optional<Stamp> stamp_of(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA d{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d) ||
-        (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return std::nullopt;
-    return Stamp{join(d.nFileSizeHigh, d.nFileSizeLow),
-                 join(d.ftLastWriteTime.dwHighDateTime, d.ftLastWriteTime.dwLowDateTime)};
-}
-
-}  // namespace
-
-FileDigests::FileDigests(std::vector<std::pair<std::wstring, std::wstring>> files) {
-    for (auto& [name, path] : files) files_.push_back({std::move(name), std::move(path), {}, 0, 0});
+FileDigests::FileDigests(std::vector<std::pair<std::wstring, std::wstring>> files,
+                         std::optional<InstalledRecord> installed)
+    : installed_(std::move(installed)) {
+    for (auto& [name, path] : files)
+        files_.push_back({std::move(name), std::move(path), {}, 0, 0, false});
     // Sizes as they are now, only to share the files out: the reading goes by what it reads.
     std::vector<Read*> small;
     for (auto& f : files_) {
+        if (installed_ && installed_->facts_of(f.name, f.path)) {
+            f.recorded = true;
+            continue;
+        }
         const auto now = stamp_of(f.path);
         if (now && now->size >= kWorthAThread)
             f.job = workers_.start([this, &f] { read(f); });
@@ -57,8 +37,9 @@ std::optional<FileFacts> FileDigests::unchanged(const std::wstring& name,
                                                 const std::wstring& path) {
     for (const auto& f : files_) {
         if (f.name != name) continue;
+        if (f.recorded) return installed_->facts_of(name, path);
         workers_.wait(f.job);
-        if (!f.facts || stamp_of(path) != Stamp{f.facts->size, f.written}) return std::nullopt;
+        if (!f.facts || stamp_of(path) != FileStamp{f.facts->size, f.written}) return std::nullopt;
         return f.facts;
     }
     return std::nullopt;

@@ -294,4 +294,47 @@ std::optional<FileFacts> file_facts(const std::wstring& path) {
     return facts;
 }
 
+namespace {
+
+std::uint64_t joined(DWORD high, DWORD low) { return (std::uint64_t(high) << 32) | low; }
+
+}  // namespace
+
+std::optional<FileStamp> stamp_of(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
+    return FileStamp{
+        joined(info.nFileSizeHigh, info.nFileSizeLow),
+        joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+}
+
+std::optional<FileStamp> stamp_of(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d) ||
+        (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return FileStamp{joined(d.nFileSizeHigh, d.nFileSizeLow),
+                     joined(d.ftLastWriteTime.dwHighDateTime, d.ftLastWriteTime.dwLowDateTime)};
+}
+
+std::uint32_t read_small_file(const std::wstring& path, std::size_t limit, std::string& text,
+                              std::chrono::milliseconds hold_budget, FileStamp* stamp) {
+    text.clear();
+    PieceReader reader(path, hold_budget);
+    if (reader.opened() != ERROR_SUCCESS) return reader.opened();
+    if (stamp) {
+        const auto now = stamp_of(reader.handle());
+        if (!now) return ::GetLastError();
+        *stamp = *now;
+    }
+    for (;;) {
+        std::span<const std::byte> piece;
+        if (const DWORD code = reader.next(PieceReader::kPiece, piece); code != ERROR_SUCCESS)
+            return code;
+        if (piece.empty()) return ERROR_SUCCESS;
+        if (text.size() + piece.size() > limit) return ERROR_FILE_TOO_LARGE;
+        text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    }
+}
+
 }  // namespace ledg::update

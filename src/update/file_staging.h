@@ -126,4 +126,20 @@ std::uint32_t read_facts(const std::wstring& path, FileFacts& facts,
 // The size and SHA-256 of a file's content; nothing when it cannot be read.
 std::optional<FileFacts> file_facts(const std::wstring& path);
 
+// A file's size and the time of its last write (as Windows keeps it): whether it changed.
+struct FileStamp {
+    std::uint64_t size = 0, written = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// Of the open file, or of the file at path (nothing for a folder or a file not there).
+std::optional<FileStamp> stamp_of(HANDLE file);
+std::optional<FileStamp> stamp_of(const std::wstring& path);
+
+// Reads a small file of the update's own (a record) whole, as read_pieces; with stamp, its size
+// and last write as it was read too. The Win32 code of a failed open or read, else 0; a file of
+// more than limit bytes is ERROR_FILE_TOO_LARGE.
+std::uint32_t read_small_file(const std::wstring& path, std::size_t limit, std::string& text,
+                              std::chrono::milliseconds hold_budget = win::kHoldBudget,
+                              FileStamp* stamp = nullptr);
+
 }  // namespace ledg::update

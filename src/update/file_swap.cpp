@@ -7,6 +7,7 @@
 #include "update/file_staging.h"
 #include "update/file_digests.h"
 #include "update/file_error.h"
+#include "update/installed_record.h"
 #include "update/kept_version.h"
 #include "update/swap_journal.h"
 #include "update/swap_steps.h"
@@ -115,8 +116,9 @@ bool roll_forward(const std::wstring& folder, const Journal& journal, const Swap
 
 // The replacement is complete: the old files are kept as the previous version when the journal
 // asks for it (with the journal still there, so that a kill meanwhile is finished by the next
-// start), then the journal goes, then what is left of the old files kept aside. A side copy that
-// cannot go now (a program started from it meanwhile) is removed by a later start.
+// start), then the journal becomes the record of the version installed, then what is left of the
+// old files kept aside goes. A side copy that cannot go now (a program started from it meanwhile)
+// is removed by a later start.
 void finish(const std::wstring& folder, const Journal& journal, const SwapSteps& steps,
             FileDigests* old_files = nullptr) {
     if (journal.keep) {
@@ -130,7 +132,7 @@ void finish(const std::wstring& folder, const Journal& journal, const SwapSteps&
                 steps.events->kept(folder);
         }
     }
-    steps.remove(folder + kJournalName);
+    record_installed(folder, steps);
     for (const auto& e : journal.entries)
         if (win::file_exists(Names(folder, e.name).side)) steps.remove(Names(folder, e.name).side);
 }
@@ -212,16 +214,16 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
     }
     refuse_taken(folder + kJournalName);
 
-    // What the kept version's record needs of the old files is read while the new ones are
-    // written and checked: the folder is locked, and nothing of the update changes them.
+    // What the kept version's record needs of the old files is taken from the record of the
+    // version they are, or read while the new ones are written and checked: the folder is
+    // locked, and nothing of the update changes them.
     std::optional<FileDigests> old_files;
     if (journal.keep) {
         std::vector<std::pair<std::wstring, std::wstring>> old;
         for (const auto& e : journal.entries)
             if (e.had_old) old.emplace_back(e.name, folder + e.name);
-        old_files.emplace(std::move(old));
+        old_files.emplace(std::move(old), read_installed_record(folder, names, steps));
     }
-
     bool swap_started = false, journal_in_place = false;
     try {
         std::vector<Staging> staging;

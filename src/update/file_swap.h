@@ -47,6 +47,9 @@ class SwapEvents : public win::HoldEvents {
     // A journal that may not be acted on (it names a file that is not one of the replacement's,
     // or one twice): the folder is treated as having none.
     virtual void refused(const std::wstring& /*journal*/, const std::wstring& /*reason*/) {}
+    // The record of the installed version (update/installed_record.h) may not be taken, for
+    // reason: it is removed, and the files are read instead.
+    virtual void record_refused(const std::wstring& /*record*/, const std::wstring& /*reason*/) {}
     // The old files are kept as the previous version in folder's elozo (update/kept_version.h),
     // or could not be kept, for reason (elozo then holds no part of them).
     virtual void kept(const std::wstring& /*folder*/) {}

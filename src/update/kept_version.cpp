@@ -19,16 +19,6 @@ namespace {
 // A record is a few hundred bytes; anything much larger is not one.
 constexpr std::size_t kRecordLimit = 64 * 1024;
 
-void make_kept_folder(const std::wstring& kept) {
-    if (::CreateDirectoryW(kept.c_str(), nullptr)) return;
-    const DWORD code = ::GetLastError();
-    const DWORD attributes = ::GetFileAttributesW(kept.c_str());
-    if (code == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return;
-    throw_create_error(install::remove_backslash(kept), code);
-}
-
 // No half version: the program files of names and a record not yet in place go, and the folder
 // when nothing else is in it.
 void clear_kept_files(const std::wstring& kept, std::span<const std::wstring> names,
@@ -50,6 +40,17 @@ std::wstring kept_folder(const std::wstring& folder) {
     return folder + kKeptFolder + std::wstring(L"\\");
 }
 
+void make_kept_folder(const std::wstring& folder) {
+    const std::wstring kept = kept_folder(folder);
+    if (::CreateDirectoryW(kept.c_str(), nullptr)) return;
+    const DWORD code = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(kept.c_str());
+    if (code == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    throw_create_error(install::remove_backslash(kept), code);
+}
+
 std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const Journal& journal,
                                              const SwapSteps& steps, FileDigests* known) {
     const std::wstring kept = kept_folder(folder);
@@ -61,7 +62,7 @@ std::optional<std::wstring> keep_side_copies(const std::wstring& folder, const J
     std::vector<std::wstring> names;
     for (const auto& e : journal.entries) names.push_back(e.name);
     try {
-        make_kept_folder(kept);
+        make_kept_folder(folder);
         for (const auto& e : journal.entries) {
             const std::wstring side = folder + e.name + kSideSuffix, into = kept + e.name;
             if (!e.had_old) {
@@ -125,16 +126,12 @@ KeptCheck check_kept(const std::wstring& folder) {
     c.path = record;
     c.state = KeptCheck::State::Damaged;
     std::string text;
-    bool too_long = false;
-    const DWORD code = read_pieces(record, [&](std::span<const std::byte> piece) {
-        too_long = too_long || text.size() + piece.size() > kRecordLimit;
-        if (!too_long) text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-    });
-    if (code != ERROR_SUCCESS) {
+    const DWORD code = read_small_file(record, kRecordLimit, text);
+    if (code != ERROR_SUCCESS && code != ERROR_FILE_TOO_LARGE) {
         c.why = win::system_message(code);
         return c;
     }
-    const auto files = too_long ? std::nullopt : parse_kept_record(text);
+    const auto files = code != ERROR_SUCCESS ? std::nullopt : parse_kept_record(text);
     if (!files) {
         c.why = L"nem a program leírása, vagy csonka";
         return c;

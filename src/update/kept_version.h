@@ -20,6 +20,8 @@ namespace ledg::update {
 
 // folder + "elozo\".
 std::wstring kept_folder(const std::wstring& folder);
+// Makes folder's elozo when it is not there; raises the create error of what is in its way.
+void make_kept_folder(const std::wstring& folder);
 
 // Keeps the side copies of a replacement that is complete (its journal still in the folder) as
 // the previous version, in place of the one kept before: the old record goes first, each side

@@ -134,4 +134,10 @@ std::optional<std::wstring> journal_fault(const Journal& journal,
     return std::nullopt;
 }
 
+std::optional<std::wstring> installed_record_fault(const Journal& record,
+                                                   std::span<const std::wstring> names) {
+    if (record.state != Journal::State::Commit) return L"egy visszavont csere naplója";
+    return journal_fault(record, names);
+}
+
 }  // namespace ledg::update

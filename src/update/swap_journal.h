@@ -50,5 +50,10 @@ std::optional<std::vector<JournalEntry>> parse_kept_record(std::string_view text
 // files of that folder, by their exact names, no paths), each once.
 std::optional<std::wstring> journal_fault(const Journal& journal,
                                           std::span<const std::wstring> names);
+// Why a journal kept as the record of the installed version (update/installed_record.h) may not
+// be taken, or nothing when it may: it lies where others can write too, so as journal_fault, and
+// it must be the journal of a swap that went through.
+std::optional<std::wstring> installed_record_fault(const Journal& record,
+                                                   std::span<const std::wstring> names);
 
 }  // namespace ledg::update

@@ -43,6 +43,11 @@ void SwapLog::refused(const std::wstring& journal, const std::wstring& reason) {
           journal);
 }
 
+void SwapLog::record_refused(const std::wstring& record, const std::wstring& reason) {
+    write(L"a telepített változat leírása elutasítva és törölve, a fájlok beolvasva (" + reason +
+          L"): " + record);
+}
+
 void SwapLog::replaced(const std::wstring& path, std::uint64_t size, const Sha256Digest& sha256) {
     write(written_event(path, {size, sha256}));
 }

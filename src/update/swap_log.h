@@ -32,6 +32,7 @@ class SwapLog : public SwapEvents {
     void moved(const std::wstring& from, const std::wstring& to) override;
     void removed(const std::wstring& path) override;
     void refused(const std::wstring& journal, const std::wstring& reason) override;
+    void record_refused(const std::wstring& record, const std::wstring& reason) override;
     void replaced(const std::wstring& path, std::uint64_t size,
                   const Sha256Digest& sha256) override;
     void kept(const std::wstring& folder) override;

@@ -6,16 +6,16 @@
 namespace ledg::update {
 
 DWORD move_file(const std::wstring& from, const std::wstring& to, bool replace,
-                const std::wstring& named, SwapEvents* events) {
+                const std::wstring& named, SwapEvents* events, win::HoldNeed need) {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     return win::retry_while_held(
         [&] { return win::result_of(::MoveFileExW(from.c_str(), to.c_str(), flags)); }, named,
-        events);
+        events, need);
 }
 
 bool SwapSteps::move(const std::wstring& from, const std::wstring& to, bool replace,
-                     const std::wstring& named) const {
-    if (move_file(from, to, replace, named, events) != ERROR_SUCCESS) return false;
+                     const std::wstring& named, win::HoldNeed need) const {
+    if (move_file(from, to, replace, named, events, need) != ERROR_SUCCESS) return false;
     if (events) events->moved(from, to);
     return true;
 }

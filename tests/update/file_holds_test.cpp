@@ -22,6 +22,7 @@
 #include "support/file_helpers.h"
 #include "support/hold_helper.h"
 #include "support/temp_folder.h"
+#include "folder_checks.h"
 
 namespace ledg::test {
 namespace {
@@ -88,13 +89,19 @@ struct Folder {
         }
         return std::nullopt;
     }
+    // The files of version, and nothing else but also; the new version's record in elozo.
     void expect(const char* version, const std::vector<std::wstring>& also = {}) {
         auto want = names;
         want.insert(want.end(), also.begin(), also.end());
+        const bool installed = std::string(version) == "new";
+        if (installed) want.push_back(update::kKeptFolder);
         std::sort(want.begin(), want.end());
         EXPECT_EQ(folder_entries(temp.path()), want);
         for (const auto& name : names)
             EXPECT_EQ(read_all(dir + name), std::string(version) + " " + win::to_utf8(name));
+        if (installed) {
+            EXPECT_EQ(installed_record_lies(dir), "");
+        }
     }
 
     TempFolder temp;
@@ -179,6 +186,28 @@ TEST(FileHolds, AMomentIsWaitedOutAndAHoldThatDoesNotEndIsNamed) {
                  f.expect("new", {L"ledgprg.exe" + std::wstring(update::kSideSuffix)});
                  EXPECT_EQ(update::recover_folder(f.dir, f.names, &steps),
                            update::Recovery::Nothing);
+             }
+             f.expect("new");
+         }},
+        {"the journal kept as the installed version's record",
+         [](Folder& f, bool for_good) {
+             std::optional<HoldHelper> scanner;
+             const std::wstring journal = f.dir + update::kJournalName;
+             Steps steps;
+             steps.on_moved = [&](const std::wstring& to) {
+                 if (to == f.dir + L"uzem.chm")
+                     scanner = HoldHelper::holder(journal, hold_for(for_good));
+             };
+             EXPECT_EQ(f.replace(steps), std::nullopt);
+             EXPECT_EQ(steps.left_behind,
+                       for_good ? std::vector<std::wstring>{journal} : std::vector<std::wstring>{});
+             // The rename waits, and so does the removal that stands in for it.
+             EXPECT_EQ(steps.waits.front(), wait_of(journal, true, !for_good));
+             scanner.reset();
+             // Held for good: the next start finds the swap done and keeps the journal then.
+             if (for_good) {
+                 EXPECT_EQ(update::recover_folder(f.dir, f.names, &steps),
+                           update::Recovery::Completed);
              }
              f.expect("new");
          }},

@@ -19,6 +19,7 @@
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 #include "support/temp_folder.h"
+#include "folder_checks.h"
 
 namespace ledg::test {
 namespace {
@@ -87,13 +88,18 @@ class FileSwap : public ::testing::Test {
         }
     }
 
+    // Every new file, and in elozo the record of the version installed, which says so.
     void expect_new(const std::wstring& folder, const std::vector<update::NewFile>& with) {
         std::vector<std::wstring> want = names;
+        want.push_back(update::kKeptFolder);
         std::sort(want.begin(), want.end());
         EXPECT_EQ(folder_entries(folder), want);
         for (const auto& f : with)
             EXPECT_TRUE(read_all(folder + L"\\" + f.name) == text_of(f.bytes))
                 << win::to_utf8(f.name);
+        EXPECT_EQ(folder_entries(folder + L"\\" + update::kKeptFolder),
+                  std::vector<std::wstring>{update::kInstalledRecordName});
+        EXPECT_EQ(installed_record_lies(folder + L"\\"), "");
     }
 
     // Runs the replacement, which must fail with the create error of path.
@@ -372,9 +378,7 @@ TEST_F(FileSwap, EveryMomentOfAKillIsFinishedOrUndone) {
     TempFolder copies;
     const auto copy_folder = [&](const std::wstring&) {
         const std::wstring copy = copies / std::to_wstring(moments.size());
-        ASSERT_TRUE(::CreateDirectoryW(copy.c_str(), nullptr));
-        for (const auto& name : folder_entries(temp.path()))
-            ASSERT_TRUE(::CopyFileW((dir + name).c_str(), (copy + L"\\" + name).c_str(), TRUE));
+        copy_tree(temp.path(), copy);
         moments.push_back({copy, swap_started});
     };
     Steps steps;
@@ -386,7 +390,8 @@ TEST_F(FileSwap, EveryMomentOfAKillIsFinishedOrUndone) {
     };
     steps.on_removed = copy_folder;
     update::replace_files(dir, small, &steps);
-    ASSERT_EQ(moments.size(), 5u + 1u + 9u + 5u);  // staged, journal, moves, removals
+    // Staged, journal, moves, the journal kept as the record, the side copies removed.
+    ASSERT_EQ(moments.size(), 5u + 1u + 9u + 1u + 4u);
 
     for (std::size_t i = 0; i < moments.size(); ++i) {
         SCOPED_TRACE("moment " + std::to_string(i));

@@ -26,6 +26,8 @@
 #include "update/folder_names.h"
 #include "update/program_files.h"
 #include "update/restore.h"
+#include "update/swap_log.h"
+#include "folder_checks.h"
 
 namespace ledg::test {
 namespace {
@@ -99,23 +101,29 @@ std::string version_in(const std::wstring& folder, const std::vector<std::wstrin
     return seen;
 }
 
-// "<version in the folder>, kept <version in elozo, or none>"; anything else says what is wrong.
+// "<version in the folder>, kept <version in elozo, or none>"; anything else says what is wrong,
+// also a record of the installed version that does not say what the folder holds.
 std::string state(const std::wstring& folder) {
-    const std::string main = version_in(folder, {update::kKeptFolder});
+    std::string main = version_in(folder, {update::kKeptFolder});
+    if (const auto lie = installed_record_lies(folder); !lie.empty()) main += " (" + lie + ")";
     const std::wstring kept = update::kept_folder(folder);
-    if (::GetFileAttributesW(kept.c_str()) == INVALID_FILE_ATTRIBUTES ||
-        folder_entries(install::remove_backslash(kept)).empty())
-        return main + ", kept none";
+    auto in_kept = ::GetFileAttributesW(kept.c_str()) == INVALID_FILE_ATTRIBUTES
+                       ? std::vector<std::wstring>()
+                       : folder_entries(install::remove_backslash(kept));
+    std::erase(in_kept, update::kInstalledRecordName);
+    if (in_kept.empty()) return main + ", kept none";
     const auto check = update::check_kept(folder);
     if (check.state != update::KeptCheck::State::Intact)
         return main + ", kept broken: " + win::to_utf8(update::describe_kept(check, folder));
-    return main + ", kept " + version_in(kept, {update::kKeptRecordName});
+    return main + ", kept " +
+           version_in(kept, {update::kKeptRecordName, update::kInstalledRecordName});
 }
 
 // Events that run a test's step at each moment of a replacement, and hear of the keeping.
 struct Moments : update::SwapEvents {
     std::function<void(const std::wstring&)> each, on_moved, on_swapping;
     std::wstring not_kept_reason;
+    std::vector<std::wstring> removals, refusals;
     bool kept_told = false;
     std::chrono::milliseconds hold_budget() const override {
         return std::chrono::milliseconds(300);
@@ -129,7 +137,13 @@ struct Moments : update::SwapEvents {
         if (on_moved) on_moved(to);
         step(to);
     }
-    void removed(const std::wstring& p) override { step(p); }
+    void removed(const std::wstring& p) override {
+        removals.push_back(p);
+        step(p);
+    }
+    void record_refused(const std::wstring& p, const std::wstring& reason) override {
+        refusals.push_back(p + L": " + reason);
+    }
     void kept(const std::wstring&) override { kept_told = true; }
     void not_kept(const std::wstring&, const std::wstring& reason) override {
         not_kept_reason = reason;
@@ -225,20 +239,6 @@ TEST_F(KeptVersion, EveryMomentOfAKillLeavesOneWholeVersionAndAWholeKeptOne) {
         ASSERT_EQ(state(dir), r.before);
         TempFolder copies;
         std::vector<std::wstring> moments;
-        const auto copy_tree = [](const std::wstring& from, const std::wstring& to) {
-            ASSERT_TRUE(::CreateDirectoryW(to.c_str(), nullptr));
-            for (const auto& name : folder_entries(from)) {
-                const std::wstring path = from + L"\\" + name;
-                if (::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) {
-                    ASSERT_TRUE(::CreateDirectoryW((to + L"\\" + name).c_str(), nullptr));
-                    for (const auto& inner : folder_entries(path))
-                        ASSERT_TRUE(::CopyFileW((path + L"\\" + inner).c_str(),
-                                                (to + L"\\" + name + L"\\" + inner).c_str(), TRUE));
-                } else {
-                    ASSERT_TRUE(::CopyFileW(path.c_str(), (to + L"\\" + name).c_str(), TRUE));
-                }
-            }
-        };
         Moments m;
         m.each = [&](const std::wstring&) {
             moments.push_back(copies / std::to_wstring(moments.size()));
@@ -365,6 +365,131 @@ struct Told : update::Progress {
         return {};
     }
 };
+
+// The last write of path, moved by delta.
+void shift_time(const std::wstring& path, std::chrono::seconds delta, const std::wstring& like) {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    ASSERT_TRUE(::GetFileAttributesExW(like.c_str(), GetFileExInfoStandard, &d));
+    ULARGE_INTEGER t{};
+    t.LowPart = d.ftLastWriteTime.dwLowDateTime;
+    t.HighPart = d.ftLastWriteTime.dwHighDateTime;
+    t.QuadPart += static_cast<ULONGLONG>(delta.count() * 10'000'000LL);
+    const FILETIME when{t.LowPart, t.HighPart};
+    win::UniqueFile f(
+        ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(f && ::SetFileTime(f.get(), nullptr, nullptr, &when));
+}
+
+// An update keeps what the record of the installed version says of a replaced file while
+// the file still has the recorded size and no later write: a file changed since is read
+// instead. A record that lies (or a file changed with its time set back) goes into the kept
+// version's record as it is, and /restore, which holds the kept files to that record,
+// refuses and changes nothing.
+TEST_F(KeptVersion, KeepTakesTheInstalledRecordWhileTheFileIsAsRecorded) {
+    install::InstallationSettings s;
+    s.current_year = L"2026";
+    s.program_dir = dir;
+    const std::wstring uzem = dir + L"uzem.chm", record = update::installed_record_path(dir);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        update::RestoreOutcome outcome;
+    };
+    const Case cases[] = {
+        {"as installed", [] {}, update::RestoreOutcome::Restored},
+        {"changed since, same size",
+         [&] {
+             write_file(uzem, "old oq");
+             shift_time(uzem, std::chrono::seconds(2), record);
+         },
+         update::RestoreOutcome::Restored},
+        {"changed since, other size", [&] { write_file(uzem, "old op, longer"); },
+         update::RestoreOutcome::Restored},
+        {"the record lying about a file",
+         [&] {
+             std::string text = read_all(record);
+             const std::string real = to_hex(sha256(std::as_bytes(std::span("old op", 6))));
+             const std::string other = to_hex(sha256(std::as_bytes(std::span("old oq", 6))));
+             text.replace(text.find(real), real.size(), other);
+             write_file(record, text);
+         },
+         update::RestoreOutcome::KeptDiffers},
+        {"changed with its time set back",
+         [&] {
+             write_file(uzem, "old oq");
+             shift_time(uzem, std::chrono::seconds(-2), record);
+         },
+         update::RestoreOutcome::KeptDiffers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(dir, kOlder);
+        update_to(kOld);
+        ASSERT_EQ(state(dir), "old, kept older");
+        c.change();
+        const std::string changed = read_all(uzem);
+        update_to(kNew);
+        EXPECT_EQ(read_all(update::kept_folder(dir) + L"uzem.chm"), changed);
+        Told told;
+        EXPECT_EQ(update::restore_previous(s, told, std::chrono::milliseconds(300)), c.outcome)
+            << win::to_utf8(told.message());
+        if (c.outcome == update::RestoreOutcome::Restored) {
+            EXPECT_EQ(read_all(uzem), changed);
+        } else {
+            EXPECT_NE(told.message().find(update::kept_folder(dir) + L"uzem.chm"),
+                      std::wstring::npos);
+            EXPECT_EQ(version_in(dir, {update::kKeptFolder}), "new");
+        }
+    }
+}
+
+// The record of the installed version lies where every workstation can write: one that is
+// not the journal of a swap that went through, or names anything but the program files,
+// each once, is refused, logged and removed; nothing it names is touched, the replaced
+// files are read, and the update leaves a true record of its own.
+TEST_F(KeptVersion, InstalledRecordThatMayNotBeTakenIsRefused) {
+    const std::wstring record = update::installed_record_path(dir);
+    write_file(temp / L"victim.txt", "victim");
+    const std::pair<std::string, std::string> changes[] = {
+        {"uzem.chm\n", "..\\victim.txt\n"}, {"uzem.chm\n", "ini.txt\n"},
+        {"state commit", "state rollback"}, {"end\n", ""},
+        {"javit swap 1", "javit elozo 1"},  {"end\n", "end\n" + std::string(70 * 1024, 'x')},
+    };
+    for (const auto& [from, to] : changes) {
+        SCOPED_TRACE(to.substr(0, 20));
+        put(dir, kOlder);
+        update_to(kOld);
+        std::string text = read_all(record);
+        text.replace(text.find(from), from.size(), to);
+        write_file(record, text);
+        Told told;
+        update::SwapLog log(told, L"");
+        const auto files = files_of(kNew);
+        update::replace_files(dir, files, &log, true);
+        EXPECT_EQ(read_all(temp / L"victim.txt"), "victim");
+        ::DeleteFileW((temp / L"victim.txt").c_str());
+        EXPECT_EQ(state(dir), "new, kept old");
+        write_file(temp / L"victim.txt", "victim");
+        const auto logged = [&](const std::wstring& part) {
+            return std::count_if(told.said.begin(), told.said.end(),
+                                 [&](const auto& l) { return l.find(part) != std::wstring::npos; });
+        };
+        EXPECT_EQ(logged(L"# a telepített változat leírása elutasítva és törölve"), 1);
+        EXPECT_EQ(logged(L"# törölve: " + record), 1);
+    }
+}
+
+// No elozo to be had (a file in its way): the update goes through without a record or a
+// kept version, and leaves nothing of its own behind.
+TEST_F(KeptVersion, FileInTheWayOfElozoLeavesNoRecord) {
+    put(dir, kOld);
+    write_file(dir + update::kKeptFolder, "someone's file");
+    Moments m;
+    update_to(kNew, &m);
+    EXPECT_FALSE(m.kept_told);
+    EXPECT_EQ(version_in(dir, {update::kKeptFolder}), "new");
+    EXPECT_EQ(read_all(dir + update::kKeptFolder), "someone's file");
+}
 
 // Whatever stops a restore, nothing of the folder changes and the operator learns why.
 TEST_F(KeptVersion, RestoreThatCannotRunChangesNothing) {
