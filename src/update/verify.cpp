@@ -2,15 +2,12 @@
 
 #include <windows.h>
 
-#include <iterator>
-
 #include "platform/win/files.h"
 #include "platform/win/win32_error.h"
 #include "update/file_staging.h"
 #include "update/folder_names.h"
 #include "update/payload.h"
 #include "update/program_files.h"
-#include "update/workers.h"
 
 namespace ledg::update {
 
@@ -61,21 +58,7 @@ bool Verification::intact() const {
 
 Verification verify_folder(const std::wstring& folder) {
     Verification v;
-    v.files.resize(std::size(kProgramFiles));
-    // The program (25 MB) is checked on a thread of its own while this one checks the others.
-    {
-        Workers workers;
-        std::vector<std::size_t> jobs;
-        for (std::size_t i = 0; i < std::size(kProgramFiles); ++i) {
-            const ProgramFile& f = kProgramFiles[i];
-            auto check = [&v, &folder, &f, i] { v.files[i] = check_file(folder + f.target, f); };
-            if (resource_data(f.resource).size() >= kWorthAThread)
-                jobs.push_back(workers.start(check));
-            else
-                check();
-        }
-        for (const std::size_t job : jobs) workers.wait(job);
-    }
+    for (const auto& f : kProgramFiles) v.files.push_back(check_file(folder + f.target, f));
     // What a run that was cut off (or one that runs now) leaves in the folder.
     const std::wstring journal = kJournalName;
     for (const std::wstring& name : {journal, journal + kStagedSuffix, std::wstring(kLockName)})
