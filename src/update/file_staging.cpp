@@ -317,7 +317,7 @@ std::optional<FileStamp> stamp_of(const std::wstring& path) {
                      joined(d.ftLastWriteTime.dwHighDateTime, d.ftLastWriteTime.dwLowDateTime)};
 }
 
-std::uint32_t read_small_file(const std::wstring& path, std::size_t limit, std::string& text,
+std::uint32_t read_small_file(const std::wstring& path, std::string& text,
                               std::chrono::milliseconds hold_budget, FileStamp* stamp) {
     text.clear();
     PieceReader reader(path, hold_budget);
@@ -332,7 +332,7 @@ std::uint32_t read_small_file(const std::wstring& path, std::size_t limit, std::
         if (const DWORD code = reader.next(PieceReader::kPiece, piece); code != ERROR_SUCCESS)
             return code;
         if (piece.empty()) return ERROR_SUCCESS;
-        if (text.size() + piece.size() > limit) return ERROR_FILE_TOO_LARGE;
+        if (text.size() + piece.size() > kRecordLimit) return ERROR_FILE_TOO_LARGE;
         text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
     }
 }

@@ -135,10 +135,14 @@ struct FileStamp {
 std::optional<FileStamp> stamp_of(HANDLE file);
 std::optional<FileStamp> stamp_of(const std::wstring& path);
 
+// A file of the update's own (a journal, a record) is a few hundred bytes; anything much larger
+// is not one.
+inline constexpr std::size_t kRecordLimit = 64 * 1024;
+
 // Reads a small file of the update's own (a record) whole, as read_pieces; with stamp, its size
 // and last write as it was read too. The Win32 code of a failed open or read, else 0; a file of
-// more than limit bytes is ERROR_FILE_TOO_LARGE.
-std::uint32_t read_small_file(const std::wstring& path, std::size_t limit, std::string& text,
+// more than kRecordLimit bytes is ERROR_FILE_TOO_LARGE.
+std::uint32_t read_small_file(const std::wstring& path, std::string& text,
                               std::chrono::milliseconds hold_budget = win::kHoldBudget,
                               FileStamp* stamp = nullptr);
 

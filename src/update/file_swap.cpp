@@ -18,9 +18,6 @@ namespace ledg::update {
 
 namespace {
 
-// A journal is a few hundred bytes; anything much larger is not one.
-constexpr DWORD kJournalLimit = 64 * 1024;
-
 // The names of one file of the replacement.
 struct Names {
     Names(const std::wstring& folder, const std::wstring& name)
@@ -63,9 +60,10 @@ std::optional<Journal> read_journal(const std::wstring& path, SwapEvents* events
         path, events);
     held = !file && win::is_hold(code, path);
     if (!file) return std::nullopt;
-    std::string text(kJournalLimit, '\0');
+    std::string text(kRecordLimit, '\0');
     DWORD got = 0;
-    if (!::ReadFile(file.get(), text.data(), kJournalLimit, &got, nullptr)) return std::nullopt;
+    if (!::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr))
+        return std::nullopt;
     text.resize(got);
     return parse_journal(text);
 }

@@ -12,13 +12,6 @@
 
 namespace ledg::update {
 
-namespace {
-
-// A record is a few hundred bytes; anything much larger is not one.
-constexpr std::size_t kRecordLimit = 64 * 1024;
-
-}  // namespace
-
 std::optional<FileFacts> InstalledRecord::facts_of(const std::wstring& name,
                                                    const std::wstring& path) const {
     const auto e = std::find_if(files.begin(), files.end(),
@@ -37,12 +30,11 @@ std::optional<InstalledRecord> read_installed_record(const std::wstring& folder,
                                                      std::span<const std::wstring> names,
                                                      const SwapSteps& steps) {
     const std::wstring path = installed_record_path(folder);
-    if (!win::path_exists(path)) return std::nullopt;
     std::string text;
     FileStamp stamp;
-    // Held or unreadable now: the files are read instead, and the record stays for later.
-    const DWORD code =
-        read_small_file(path, kRecordLimit, text, std::chrono::milliseconds(0), &stamp);
+    // Not there, held or unreadable now: the files are read instead, and a record stays for
+    // later.
+    const DWORD code = read_small_file(path, text, std::chrono::milliseconds(0), &stamp);
     if (code != ERROR_SUCCESS && code != ERROR_FILE_TOO_LARGE) return std::nullopt;
     const auto journal = code == ERROR_SUCCESS ? parse_journal(text) : std::nullopt;
     const auto fault = journal ? installed_record_fault(*journal, names)

@@ -16,9 +16,6 @@ namespace ledg::update {
 
 namespace {
 
-// A record is a few hundred bytes; anything much larger is not one.
-constexpr std::size_t kRecordLimit = 64 * 1024;
-
 // No half version: the program files of names and a record not yet in place go, and the folder
 // when nothing else is in it.
 void clear_kept_files(const std::wstring& kept, std::span<const std::wstring> names,
@@ -126,7 +123,7 @@ KeptCheck check_kept(const std::wstring& folder) {
     c.path = record;
     c.state = KeptCheck::State::Damaged;
     std::string text;
-    const DWORD code = read_small_file(record, kRecordLimit, text);
+    const DWORD code = read_small_file(record, text);
     if (code != ERROR_SUCCESS && code != ERROR_FILE_TOO_LARGE) {
         c.why = win::system_message(code);
         return c;
