@@ -12,10 +12,6 @@ namespace ledg::maintenance {
 
 namespace {
 
-bool is_true(const std::optional<std::wstring>& value) {
-    return value && (*value == L"1" || *value == L"t" || *value == L"true");
-}
-
 std::int64_t pages(const std::optional<std::wstring>& value) {
     // A count the statistics have not made yet reads as -1 (or nothing): nothing known.
     const std::int64_t count = value ? std::wcstoll(value->c_str(), nullptr, 10) : 0;
@@ -88,8 +84,8 @@ void DatabaseIndexes::read() {
             if (ord == 0 || ord > tables_.size()) continue;
             const std::wstring& table = tables_[ord - 1];
             Found& found = found_[text::ascii_upper(table)];
-            found.exists = is_true(row.at(1));
-            if (!is_true(row.at(2))) continue;
+            found.exists = edb::odbc::is_true(row.at(1));
+            if (!edb::odbc::is_true(row.at(2))) continue;
             if (!found.indexes) found.indexes.emplace();
             found.table_pages = pages(row.at(5));
             if (!row.at(3)) continue;  // a table without indexes

@@ -81,10 +81,6 @@ bool is_damage(const edb::EEDBError& e) {
     return e.state().compare(0, 2, L"XX") == 0 || e.state() == L"58P01";
 }
 
-bool is_true(const std::optional<std::wstring>& value) {
-    return value && (*value == L"1" || *value == L"t" || *value == L"true");
-}
-
 // An index of one of the tables listed, and whether the statement read it whole.
 struct Listed {
     std::size_t table = 0;  // its table's place among the tables listed
@@ -137,8 +133,8 @@ std::vector<Listed> list_indexes(LaneLink& link, const std::vector<std::wstring>
             item.index.qualified = edb::quote_identifier(row.at(1).value_or(L"")) + L"." +
                                    edb::quote_identifier(item.index.name);
             item.index.method = row.at(3).value_or(L"");
-            item.index.valid = is_true(row.at(4));
-            item.read = check_all && is_true(row.at(5));
+            item.index.valid = edb::odbc::is_true(row.at(4));
+            item.read = check_all && edb::odbc::is_true(row.at(5));
             listed.push_back(std::move(item));
         }
     }

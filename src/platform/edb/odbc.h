@@ -29,6 +29,11 @@ class Environment {
 
 using Row = std::vector<std::optional<std::wstring>>;
 
+// A boolean value of a row as the server sends it in text ("t"); NULL is false.
+inline bool is_true(const std::optional<std::wstring>& value) {
+    return value && (*value == L"1" || *value == L"t" || *value == L"true");
+}
+
 // One result of a request, every value as text (std::nullopt for NULL).
 struct ResultSet {
     std::vector<std::wstring> columns;
