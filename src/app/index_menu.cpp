@@ -35,6 +35,19 @@ void TAbl_konv::run_index_check(bool full) {
     if (!index_check_to_end(full)) close();
 }
 
+namespace {
+
+// The table's place in the walk, as the full check's caption shows it: "24/67 GYOSSZ".
+std::wstring position_of(const std::wstring& table) {
+    const auto& catalogue = maintenance::index_catalogue;
+    for (std::size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].table == table)
+            return std::to_wstring(i + 1) + L"/" + std::to_wstring(catalogue.size()) + L" " + table;
+    return table;
+}
+
+}  // namespace
+
 bool TAbl_konv::index_check_to_end(bool full) {
     index_check_running_ = true;
     win::ScopeExit restore([this] {
@@ -87,8 +100,13 @@ bool TAbl_konv::index_check_to_end(bool full) {
         // says nothing more than the stop.
         if (!lanes.cancelled()) {
             // The caption keeps the table at which the error ended the walk, not the one of the
-            // timer's last tick.
-            if (full) set_caption(check_position_);
+            // timer's last tick: the table a lane was at when its error came (the lanes work
+            // behind the walk), else where the walk was.
+            const std::wstring& at = lanes.failed() ? lanes.failed_at() : std::wstring();
+            if (!at.empty())
+                set_caption(full ? position_of(at) : at);
+            else if (full)
+                set_caption(check_position_);
             throw;
         }
         const auto* server = dynamic_cast<const edb::EEDBError*>(&e);

@@ -211,6 +211,7 @@ bool take_listed(LaneLink& link, const Listed& item, TableFindings& found) {
 // The whole table in one statement first; when that fails, index by index. The B-tree indexes
 // of a big table are only listed (found.separate).
 void check_table(LaneLink& link, const std::wstring& table, TableFindings& found) {
+    link.working_on(table);
     std::vector<Listed> listed;
     try {
         listed = list_indexes(link, {table}, true);
@@ -244,8 +245,11 @@ void check_tables(LaneLink& link, const std::vector<std::wstring>& tables,
             read = false;
         }
         if (read) {
-            for (const Listed& item : listed)
-                if (!found[item.table].locked) take_listed(link, item, found[item.table]);
+            for (const Listed& item : listed) {
+                if (found[item.table].locked) continue;
+                link.working_on(tables[item.table]);
+                take_listed(link, item, found[item.table]);
+            }
             return;
         }
     }
@@ -311,8 +315,9 @@ void FullIndexCheck::table_done(const std::wstring& table, const TableFindings& 
     for (const ServerIndex& index : found.separate) {
         auto part = std::make_shared<TableFindings>();
         lanes.queue(
-            [index, part, locked](LaneLink& link) {
+            [index, part, locked, table](LaneLink& link) {
                 if (*locked) return;
+                link.working_on(table);
                 if (!check_index(link, index, *part)) *locked = true;
             },
             [this, part, table] { report(table, *part); });

@@ -224,7 +224,8 @@ void check_table_indexes(edb::Database& database, const std::wstring& table_name
         // a lane can take it soon, so that the caption follows the work.
         if (then.reads_every_index) lanes.wait_for_room(RequestLanes::kLanes);
         lanes.submit(
-            [builds = std::move(builds), then = std::move(then.job)](LaneLink& link) {
+            [builds = std::move(builds), then = std::move(then.job), table_name](LaneLink& link) {
+                link.working_on(table_name);
                 try {
                     run_index_builds(link, builds);
                 } catch (const edb::EEDBError& e) {
