@@ -135,7 +135,7 @@ TEST_F(WindowDuringCheckTest, CommandsOfTheWindowDoNothingWhileTheCheckRuns) {
 
     EXPECT_TRUE(d.finished());
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->caption(), L"Kész! 67 tábla");
     EXPECT_EQ(app->screen_cursor(), gui::Cursor::Default);  // the waits' hourglass is gone
     EXPECT_FALSE(window->outcome().has_value());            // no update ran
     EXPECT_EQ(window->checklist_step(), 0);
