@@ -27,6 +27,7 @@ class TData_Fo;
 }
 namespace ledg::maintenance {
 class DatabaseIndexes;
+class CheckReport;
 class FullIndexCheck;
 class RequestLanes;
 }  // namespace ledg::maintenance
@@ -103,16 +104,19 @@ class TAbl_konv : public gui::Form, private update::Progress {
 
     // The index check: the database of the year in the folder box (the installation's database
     // name with its current year replaced by that year), the walk through the catalogue ("Kész!"
-    // at its end), and one catalogue row with its caption. The indexes are built on the lanes;
-    // the walk ends when they are done. With full_check each table's indexes are then read whole
-    // on its lane, and a table that stays locked is reported while the walk goes on.
+    // at its end, with the report's numbers), and one catalogue row with its caption. The indexes
+    // are built on the lanes; the walk ends when they are done. With full_check each table's
+    // indexes are then read whole on its lane, and a table that stays locked is reported while
+    // the walk goes on.
     std::wstring database_of_year(const std::wstring& db_name, const std::wstring& year);
     void check_all_tables(edb::Database& database, maintenance::RequestLanes& lanes,
+                          maintenance::CheckReport& report,
                           maintenance::FullIndexCheck* full_check = nullptr);
     // An empty caption leaves the caption as it is.
     void check_catalogue_row(const std::wstring& caption, const std::wstring& table,
                              const std::wstring& notation, edb::Database& database,
                              maintenance::DatabaseIndexes& found, maintenance::RequestLanes& lanes,
+                             maintenance::CheckReport& report,
                              maintenance::FullIndexCheck* full_check);
     // The database the index check works on, set by Indexellenrzs1Click.
     std::wstring index_check_database;
@@ -138,12 +142,16 @@ class TAbl_konv : public gui::Form, private update::Progress {
     // Both index checks; full: every index read whole after the quick check. The window closes
     // afterwards when the operator stopped the check by closing it.
     void run_index_check(bool full);
-    // One run of a check; false when the operator stopped it.
+    // One run of a check; false when the operator stopped it. The message of a run that found
+    // tables damaged beyond a rebuild is left in end_message_.
     bool index_check_to_end(bool full);
+    // A table told damaged while the check runs: the caption names it.
+    void show_damaged(const std::wstring& table, bool full);
     // The window's commands (the start button, F10, the folder, the menu) stand aside while a
     // check runs: each would run in the middle of it and hold it behind its window.
     void commands_live(bool live);
-    // The full check's caption: where its walk is (check_position_), unless a stop was asked.
+    // The full check's caption: where its walk is (check_position_), or the damaged table it
+    // last told (damaged_position_), unless a stop was asked.
     void show_place();
 
     // The checklist line's text while a wait's note stands in its place.
@@ -164,6 +172,8 @@ class TAbl_konv : public gui::Form, private update::Progress {
     // ("12/67 TERMEK").
     maintenance::RequestLanes* running_lanes_ = nullptr;
     std::wstring check_position_;
+    std::wstring damaged_position_;
+    std::optional<std::wstring> end_message_;
 };
 
 }  // namespace ledg::app

@@ -11,6 +11,7 @@
 #include "install/path_utils.h"
 #include "install/settings.h"
 #include "maintenance/catalogue.h"
+#include "maintenance/check_report.h"
 #include "maintenance/database_indexes.h"
 #include "maintenance/full_index_check.h"
 #include "maintenance/index_check.h"
@@ -31,8 +32,35 @@ void TAbl_konv::Teljesindexellenrzs1Click() { run_index_check(true); }
 
 void TAbl_konv::run_index_check(bool full) {
     if (index_check_running_) return;
+    end_message_.reset();
     // Stopped by closing the window: it closes now that the lanes are free.
-    if (!index_check_to_end(full)) close();
+    if (!index_check_to_end(full)) {
+        close();
+        return;
+    }
+    // Tables that a rebuild cannot mend: the operator is told, once the window is free again.
+    if (end_message_) ui::show_info(*end_message_);
+}
+
+namespace {
+
+// The table's place in the walk, as the full check's caption shows it: "24/67 GYOSSZ".
+std::wstring position_of(const std::wstring& table) {
+    const auto& catalogue = maintenance::index_catalogue;
+    for (std::size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].table == table)
+            return std::to_wstring(i + 1) + L"/" + std::to_wstring(catalogue.size()) + L" " + table;
+    return table;
+}
+
+}  // namespace
+
+void TAbl_konv::show_damaged(const std::wstring& table, bool full) {
+    // The full check's timer shows it from now on instead of where the walk is: the lanes tell
+    // a table a while after the walk has passed it.
+    if (full) damaged_position_ = position_of(table) + L": a tábla sérült";
+    set_caption(full ? damaged_position_ : table + L": a tábla sérült");
+    ::RedrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 bool TAbl_konv::index_check_to_end(bool full) {
@@ -65,19 +93,24 @@ bool TAbl_konv::index_check_to_end(bool full) {
     win::ScopeExit not_live([&database] { database.session().SetWaitsLive(false); });
     index_check_database = database.DatabaseName();
     check_position_.clear();
+    damaged_position_.clear();
+    maintenance::CheckReport report(
+        full ? L"Teljes index ellenőrzés" : L"Index ellenőrzés", index_check_database,
+        [this](const std::wstring& line) { log(line); },
+        [this, full](const std::wstring& table) { show_damaged(table, full); });
     std::optional<maintenance::FullIndexCheck> full_check;
     // The full check's walk hands several tables over a moment apart: the caption shows its
     // first table at once and then where it is at every tick, which comes while it waits for
     // the lanes (a caption drawn for every table costs more than the table's hand-over).
     std::optional<gui::Timer> place_shown;
     if (full) {
-        full_check.emplace(database, [this](const std::wstring& line) { log(line); });
+        full_check.emplace(report);
         place_shown.emplace(this, kPlaceShownEvery);
         place_shown->on_timer = [this] { show_place(); };
     }
     const std::wstring stopped = L"Index ellenőrzés megszakítva a kezelő kérésére, ";
     try {
-        check_all_tables(database, lanes, full_check ? &*full_check : nullptr);
+        check_all_tables(database, lanes, report, full_check ? &*full_check : nullptr);
     } catch (const maintenance::RequestLanes::Cancelled&) {
         log(stopped + index_check_database + L": " + check_position_);
         return false;
@@ -87,8 +120,13 @@ bool TAbl_konv::index_check_to_end(bool full) {
         // says nothing more than the stop.
         if (!lanes.cancelled()) {
             // The caption keeps the table at which the error ended the walk, not the one of the
-            // timer's last tick.
-            if (full) set_caption(check_position_);
+            // timer's last tick: the table a lane was at when its error came (the lanes work
+            // behind the walk), else where the walk was.
+            const std::wstring& at = lanes.failed() ? lanes.failed_at() : std::wstring();
+            if (!at.empty())
+                set_caption(full ? position_of(at) : at);
+            else if (full)
+                set_caption(check_position_);
             throw;
         }
         const auto* server = dynamic_cast<const edb::EEDBError*>(&e);
@@ -97,7 +135,8 @@ bool TAbl_konv::index_check_to_end(bool full) {
                                                    : L" (" + win::from_utf8(e.what()) + L")"));
         return false;
     }
-    if (full_check) log(full_check->summary_line());
+    log(full_check ? full_check->summary_line() : report.summary_line());
+    end_message_ = report.end_message();
     return true;
 }
 
@@ -120,10 +159,10 @@ void TAbl_konv::FormCloseQuery(bool& can_close) {
 
 void TAbl_konv::show_place() {
     // Once a stop is asked for, the caption says so.
-    if (!running_lanes_ || running_lanes_->cancelled() || check_position_.empty() ||
-        caption() == check_position_)
+    const std::wstring& place = damaged_position_.empty() ? check_position_ : damaged_position_;
+    if (!running_lanes_ || running_lanes_->cancelled() || place.empty() || caption() == place)
         return;
-    set_caption(check_position_);
+    set_caption(place);
 }
 
 void TAbl_konv::commands_live(bool live) {
@@ -148,6 +187,7 @@ std::wstring TAbl_konv::database_of_year(const std::wstring& db_name, const std:
 }
 
 void TAbl_konv::check_all_tables(edb::Database& database, maintenance::RequestLanes& lanes,
+                                 maintenance::CheckReport& report,
                                  maintenance::FullIndexCheck* full_check) {
     // The full check gives every table to the lanes, which log in as it starts: the first of
     // them free asks the walk's first question (the catalogue of the tables' indexes).
@@ -163,17 +203,19 @@ void TAbl_konv::check_all_tables(edb::Database& database, maintenance::RequestLa
         // The full check shows where it is by its timer (show_place), its first table at once.
         const std::wstring caption = !full_check ? table : i == 0 ? check_position_ : L"";
         check_catalogue_row(caption, table, std::wstring(row.index_spec), database, found, lanes,
-                            full_check);
+                            report, full_check);
     }
     if (full_check) full_check->hand_over_waiting(lanes);
     lanes.wait_all();
-    set_caption(L"Kész!");
+    // "Kész!" with what the check did and found.
+    set_caption(report.end_caption());
 }
 
 void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstring& table,
                                     const std::wstring& notation, edb::Database& database,
                                     maintenance::DatabaseIndexes& found,
                                     maintenance::RequestLanes& lanes,
+                                    maintenance::CheckReport& report,
                                     maintenance::FullIndexCheck* full_check) {
     lanes.poll();
     // The work runs on this thread: paint now so that the operator sees the table's name. The
@@ -185,7 +227,7 @@ void TAbl_konv::check_catalogue_row(const std::wstring& caption, const std::wstr
     }
     try {
         maintenance::check_table_indexes(
-            database, table, notation, found, lanes,
+            database, table, notation, found, lanes, report,
             full_check ? full_check->follow_up(table, found, lanes) : maintenance::TableFollowUp{});
     } catch (const edb::EEDBError& e) {
         // The full check reports a table that another user keeps locked and goes on; an error of

@@ -39,6 +39,8 @@ struct Damage {
 // the lane's job has ended.
 struct TableFindings {
     bool locked = false;
+    // The table itself is damaged: the server's words. Nothing more of it is read.
+    std::optional<std::wstring> table_damage;
     std::size_t checked = 0;
     std::vector<Damage> damaged;
     std::vector<ServerIndex> skipped;
@@ -72,13 +74,12 @@ std::int64_t read_pages(const DatabaseIndexes::Found& found) {
 }
 
 std::wstring server_message(const edb::EEDBError& e) {
-    return e.records().empty() ? e.text() : e.records().front().message;
+    return server_words(e.records().empty() ? e.text() : e.records().front().message);
 }
 
-// Damage that the B-tree check reports (index or data corrupted, internal errors of a broken
-// page, a file of the index that is gone).
-bool is_damage(const edb::EEDBError& e) {
-    return e.state().compare(0, 2, L"XX") == 0 || e.state() == L"58P01";
+// The table as the program's statements reach it (unquoted, folded to lower case), as a literal.
+std::wstring table_literal(const std::wstring& table) {
+    return edb::quote_literal(edb::quote_identifier(text::ascii_lower(table)));
 }
 
 // An index of one of the tables listed, and whether the statement read it whole.
@@ -88,18 +89,16 @@ struct Listed {
     bool read = false;
 };
 
-// The tables' indexes, in one statement. With check_all, every B-tree index that is ready is
-// also read whole in the same statement, unless its table's indexes are too big to be read by
-// one lane: sound tables cost one request, and the first index that fails (damaged or locked)
-// fails the statement. Several tables' statement waits only a moment for another user's lock
-// (kTogetherLockWait).
+// The tables' indexes (and their TOAST tables'), in one statement. With check_all, every B-tree
+// index that is ready is also read whole in the same statement, unless its table's indexes are too
+// big to be read by one lane: sound tables cost one request, and the first index that fails
+// (damaged or locked) fails the statement. Several tables' statement waits only a moment for
+// another user's lock (kTogetherLockWait).
 std::vector<Listed> list_indexes(LaneLink& link, const std::vector<std::wstring>& tables,
                                  bool check_all) {
     // The tables as the program's statements reach them: unquoted, folded to lower case.
     std::wstring names;
-    for (const auto& table : tables)
-        names += (names.empty() ? L"" : L",") +
-                 edb::quote_literal(edb::quote_identifier(text::ascii_lower(table)));
+    for (const auto& table : tables) names += (names.empty() ? L"" : L",") + table_literal(table);
     const std::wstring sql =
         (tables.size() > 1 ? L"SET LOCAL lock_timeout = '" + std::wstring(kTogetherLockWait) + L"';"
                            : L"") +
@@ -112,12 +111,13 @@ std::vector<Listed> list_indexes(LaneLink& link, const std::vector<std::wstring>
                                L"public.bt_index_check(c.oid::pg_catalog.regclass, true)) END"
                          : L"") +
         L" FROM unnest(ARRAY[" + names + L"]::text[]) WITH ORDINALITY AS t(name, ord) " +
+        L"JOIN pg_catalog.pg_class r ON r.oid = pg_catalog.to_regclass(t.name) " +
         std::wstring(check_all ? L"CROSS JOIN LATERAL (SELECT "
                                  L"sum(pg_catalog.pg_relation_size(x.indexrelid)) AS bytes "
-                                 L"FROM pg_catalog.pg_index x WHERE x.indrelid = "
-                                 L"pg_catalog.to_regclass(t.name)) s "
+                                 L"FROM pg_catalog.pg_index x "
+                                 L"WHERE x.indrelid IN (r.oid, r.reltoastrelid)) s "
                                : L"") +
-        L"JOIN pg_catalog.pg_index i ON i.indrelid = pg_catalog.to_regclass(t.name) "
+        L"JOIN pg_catalog.pg_index i ON i.indrelid IN (r.oid, r.reltoastrelid) "
         L"JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
         L"JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
         L"JOIN pg_catalog.pg_am am ON am.oid = c.relam "
@@ -141,9 +141,39 @@ std::vector<Listed> list_indexes(LaneLink& link, const std::vector<std::wstring>
     return listed;
 }
 
-// Checks one index on its own; a damaged one is rebuilt and checked again. False when the table
-// is locked (nothing more of it can be checked).
-bool check_index(LaneLink& link, const ServerIndex& index, TableFindings& found) {
+// What the heap check of the table itself found (configuration.heap_damage: its pages, its long
+// values and its TOAST table, read by the checker only).
+enum class Heap { Sound, Damaged, Locked };
+
+Heap check_heap(LaneLink& link, const std::wstring& table, TableFindings& found) {
+    try {
+        const auto results =
+            link.request(L"SELECT configuration.heap_damage(pg_catalog.to_regclass(" +
+                             table_literal(table) + L"))",
+                         edb::RequestKind::Long);
+        for (const auto& result : results)
+            if (!result.rows.empty() && !result.rows[0].empty() && result.rows[0][0]) {
+                found.table_damage = server_words(*result.rows[0][0]);
+                return Heap::Damaged;
+            }
+        return Heap::Sound;
+    } catch (const edb::EEDBError& e) {
+        if (link_lost(e)) throw;
+        if (e.ErrorCode() == edb::kErrorLock) {
+            found.locked = true;
+            return Heap::Locked;
+        }
+        if (!edb::is_data_damage(e)) throw;
+        found.table_damage = server_message(e);
+        return Heap::Damaged;
+    }
+}
+
+// Checks one index on its own; a damaged one is rebuilt and checked again, once the table itself
+// is found sound (heap_sound: already known so; set when found so here). False when nothing more
+// of the table can be checked: it is locked, or damaged itself.
+bool check_index(LaneLink& link, const std::wstring& table, const ServerIndex& index,
+                 TableFindings& found, bool& heap_sound) {
     if (index.method != L"btree") {
         found.skipped.push_back(index);
         return true;
@@ -165,8 +195,15 @@ bool check_index(LaneLink& link, const ServerIndex& index, TableFindings& found)
                 return false;
             }
             if (e.state() == L"42P01") return true;  // dropped since it was listed
-            if (!is_damage(e)) throw;
+            if (!edb::is_data_damage(e)) throw;
             damage.what = server_message(e);
+        }
+        // What the B-tree check says of the heap ("heap tuple … lacks matching index tuple", a
+        // file of the table) may be the table's own damage: it is looked at before the rebuild
+        // reads every row of it.
+        if (!heap_sound) {
+            if (check_heap(link, table, found) != Heap::Sound) return false;
+            heap_sound = true;
         }
     } else {
         damage.what = L"az index építése nem fejeződött be, nem használható";
@@ -185,6 +222,11 @@ bool check_index(LaneLink& link, const ServerIndex& index, TableFindings& found)
         }
     } catch (const edb::EEDBError& e) {
         if (link_lost(e)) throw;
+        // A rebuild reads nothing but the table's rows: damage it meets is the table's own.
+        if (edb::is_data_damage(e)) {
+            found.table_damage = server_message(e);
+            return false;
+        }
         damage.outcome = Damage::Outcome::RebuildFailed;
         damage.after = server_message(e);
     }
@@ -193,9 +235,10 @@ bool check_index(LaneLink& link, const ServerIndex& index, TableFindings& found)
 }
 
 // What a statement found of an index of the table: read whole, left for a job of its own (a big
-// table's), or checked on its own now. False when the table is locked (nothing more of it can
-// be checked).
-bool take_listed(LaneLink& link, const Listed& item, TableFindings& found) {
+// table's), or checked on its own now. False when nothing more of the table can be checked (it is
+// locked or damaged itself).
+bool take_listed(LaneLink& link, const std::wstring& table, const Listed& item,
+                 TableFindings& found, bool& heap_sound) {
     if (item.read) {
         ++found.checked;
         return true;
@@ -204,13 +247,16 @@ bool take_listed(LaneLink& link, const Listed& item, TableFindings& found) {
         found.separate.push_back(item.index);
         return true;
     }
-    return check_index(link, item.index, found);
+    return check_index(link, table, item.index, found, heap_sound);
 }
 
 // Runs on a lane: every index of the table checked, a damaged one rebuilt and checked again.
-// The whole table in one statement first; when that fails, index by index. The B-tree indexes
-// of a big table are only listed (found.separate).
-void check_table(LaneLink& link, const std::wstring& table, TableFindings& found) {
+// The whole table in one statement first; when that fails, index by index, once the table itself
+// is found sound (heap_sound: already known so). The B-tree indexes of a big table are only
+// listed (found.separate).
+void check_table(LaneLink& link, const std::wstring& table, TableFindings& found,
+                 bool heap_sound = false) {
+    link.working_on(table);
     std::vector<Listed> listed;
     try {
         listed = list_indexes(link, {table}, true);
@@ -220,20 +266,28 @@ void check_table(LaneLink& link, const std::wstring& table, TableFindings& found
             found.locked = true;
             return;
         }
-        if (!is_damage(e) && e.state() != L"42P01") throw;
+        if (!edb::is_data_damage(e) && e.state() != L"42P01") throw;
+        // An index check failed: the table itself is looked at before anything reads it again.
+        if (!heap_sound) {
+            if (check_heap(link, table, found) != Heap::Sound) return;
+            heap_sound = true;
+        }
         for (const Listed& item : list_indexes(link, {table}, false))
-            if (!check_index(link, item.index, found)) return;
+            if (!check_index(link, table, item.index, found, heap_sound)) return;
         return;
     }
     for (const Listed& item : listed)
-        if (!take_listed(link, item, found)) return;
+        if (!take_listed(link, table, item, found, heap_sound)) return;
 }
 
 // Runs on a lane: several small tables in one statement; when that fails (an index damaged or
 // gone since, or another user's lock), each table on its own, so that only the one that failed
-// is read index by index and waits the connection's lock time-out.
+// is read index by index and waits the connection's lock time-out. When the statement met
+// damage, which table's is not known: each of them is looked at itself first, and one that is
+// damaged is read no more.
 void check_tables(LaneLink& link, const std::vector<std::wstring>& tables,
                   std::vector<TableFindings>& found) {
+    bool damage = false;
     if (tables.size() > 1) {
         std::vector<Listed> listed;
         bool read = true;
@@ -242,24 +296,33 @@ void check_tables(LaneLink& link, const std::vector<std::wstring>& tables,
         } catch (const edb::EEDBError& e) {
             if (link_lost(e)) throw;
             read = false;
+            damage = edb::is_data_damage(e);
         }
         if (read) {
-            for (const Listed& item : listed)
-                if (!found[item.table].locked) take_listed(link, item, found[item.table]);
+            // What is left to check on its own is an index that is not ready (rebuilt at once,
+            // no damage of the table in sight) or not a B-tree (passed over).
+            for (const Listed& item : listed) {
+                TableFindings& of_table = found[item.table];
+                if (of_table.locked || of_table.table_damage) continue;
+                link.working_on(tables[item.table]);
+                bool heap_sound = false;
+                take_listed(link, tables[item.table], item, of_table, heap_sound);
+            }
             return;
         }
     }
-    for (std::size_t i = 0; i < tables.size(); ++i) check_table(link, tables[i], found[i]);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (damage) {
+            link.working_on(tables[i]);
+            if (check_heap(link, tables[i], found[i]) != Heap::Sound) continue;
+        }
+        check_table(link, tables[i], found[i], damage);
+    }
 }
 
-std::wstring line_start(const std::wstring& database, const std::wstring& table) {
-    return L"Teljes index ellenőrzés, " + database + L", " + table + L": ";
-}
-
-std::wstring damage_line(const std::wstring& database, const std::wstring& table,
-                         const Damage& damage) {
-    const std::wstring line = line_start(database, table) + L"a(z) \"" + damage.index +
-                              L"\" index hibás (" + damage.what + L"); ";
+std::wstring damage_line(const Damage& damage) {
+    const std::wstring line =
+        L"a(z) \"" + damage.index + L"\" index hibás (" + damage.what + L"); ";
     switch (damage.outcome) {
         case Damage::Outcome::Healed:
             return line + L"újraépítve, most hibátlan";
@@ -273,49 +336,56 @@ std::wstring damage_line(const std::wstring& database, const std::wstring& table
 
 }  // namespace
 
-FullIndexCheck::FullIndexCheck(const edb::Database& database,
-                               std::function<void(const std::wstring&)> log)
-    : database_(database.DatabaseName()), log_(std::move(log)) {}
+FullIndexCheck::FullIndexCheck(CheckReport& report) : report_(report) {}
 
 void FullIndexCheck::table_locked(const std::wstring& table) {
     if (!locked_.insert(table).second) return;
     ++counts_.locked;
-    if (log_)
-        log_(line_start(database_, table) +
-             L"a táblát más felhasználó zárolja, az indexei nem ellenőrizhetők");
+    report_.log(table, L"a táblát más felhasználó zárolja, az indexei nem ellenőrizhetők");
 }
 
-void FullIndexCheck::report(const std::wstring& table, const TableFindings& found) {
+void FullIndexCheck::take_findings(const std::wstring& table, const TableFindings& found) {
     counts_.checked += found.checked;
     for (const ServerIndex& index : found.skipped) {
         ++counts_.skipped;
-        if (log_)
-            log_(line_start(database_, table) + L"a(z) \"" + index.name + L"\" index nem B-fa (" +
-                 index.method + L"), nem ellenőrizhető, kihagyva");
+        report_.log(table, L"a(z) \"" + index.name + L"\" index nem B-fa (" + index.method +
+                               L"), nem ellenőrizhető, kihagyva");
     }
     for (const Damage& damage : found.damaged) {
         ++counts_.damaged;
-        if (damage.outcome == Damage::Outcome::Healed) ++counts_.healed;
-        if (log_) log_(damage_line(database_, table, damage));
+        if (damage.outcome != Damage::Outcome::RebuildFailed)
+            report_.indexes_rebuilt(1, damage.outcome == Damage::Outcome::Healed ? 1 : 0);
+        report_.log(table, damage_line(damage));
     }
+    if (found.table_damage) report_.table_damaged(table, *found.table_damage);
     if (found.locked) table_locked(table);
 }
 
 void FullIndexCheck::table_done(const std::wstring& table, const TableFindings& found,
                                 RequestLanes& lanes) {
-    report(table, found);
+    take_findings(table, found);
     if (found.locked) return;
-    // Each index of a big table on the first lane free; once one finds the table locked, the
-    // others of it are not tried.
-    auto locked = std::make_shared<std::atomic<bool>>(false);
+    report_.table_checked();
+    if (found.table_damage) return;
+    // Each index of a big table on the first lane free; once one finds the table locked or
+    // damaged itself, the others of it are not tried, and once one has found the table sound,
+    // the others' rebuilds need not look at it again.
+    struct Shared {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> heap_sound{false};
+    };
+    auto shared = std::make_shared<Shared>();
     for (const ServerIndex& index : found.separate) {
         auto part = std::make_shared<TableFindings>();
         lanes.queue(
-            [index, part, locked](LaneLink& link) {
-                if (*locked) return;
-                if (!check_index(link, index, *part)) *locked = true;
+            [index, part, shared, table](LaneLink& link) {
+                if (shared->stop) return;
+                link.working_on(table);
+                bool heap_sound = shared->heap_sound;
+                if (!check_index(link, table, index, *part, heap_sound)) shared->stop = true;
+                if (heap_sound) shared->heap_sound = true;
             },
-            [this, part, table] { report(table, *part); });
+            [this, part, table] { take_findings(table, *part); });
     }
 }
 
@@ -361,11 +431,10 @@ void FullIndexCheck::hand_over_waiting(RequestLanes& lanes) {
 }
 
 std::wstring FullIndexCheck::summary_line() const {
-    return L"Teljes index ellenőrzés kész, " + database_ + L": " +
-           std::to_wstring(counts_.checked) + L" index ellenőrizve, " +
-           std::to_wstring(counts_.damaged) + L" hibás, ebből " + std::to_wstring(counts_.healed) +
-           L" újraépítve és hibátlan; " + std::to_wstring(counts_.skipped) +
-           L" nem B-fa index kihagyva; " + std::to_wstring(counts_.locked) + L" zárolt tábla";
+    return report_.summary_line(std::to_wstring(counts_.checked) + L" index ellenőrizve, " +
+                                    std::to_wstring(counts_.damaged) + L" hibás",
+                                std::to_wstring(counts_.skipped) + L" nem B-fa index kihagyva; " +
+                                    std::to_wstring(counts_.locked) + L" zárolt tábla");
 }
 
 }  // namespace ledg::maintenance

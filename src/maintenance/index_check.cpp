@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "maintenance/catalogue.h"
+#include "maintenance/check_report.h"
 #include "maintenance/database_indexes.h"
 #include "platform/edb/edb_error.h"
 #include "platform/edb/statement.h"
@@ -38,44 +39,95 @@ bool select_boolean(const edb::Database& database, const std::wstring& statement
     return slot->Active() && slot->RecordCount() > 0 && slot->Fields(0).AsBoolean();
 }
 
-// A database error of the look for a damaged index: the table is not judged now. A lost link
-// passes on; another user's lock is left to the opening's tries; any other error goes to the
-// report outbox.
-void not_judged_now(const edb::EDatabaseError& e) {
+// A database error of the look for a damaged index. The server's words when it says that a file
+// of the table is damaged or gone (the sign the look is for). A lost link passes on; another
+// user's lock is left to the opening's tries; any other error goes to the report outbox, and the
+// table is not judged now.
+std::optional<std::wstring> damage_sign(const edb::EDatabaseError& e) {
     if (link_lost(e)) throw;
     const auto* server = dynamic_cast<const edb::EEDBError*>(&e);
+    if (server && edb::is_data_damage(*server))
+        return server_words(server->records().front().message);
     if (!server || server->ErrorCode() != edb::kErrorLock) send_error_report(e);
+    return std::nullopt;
+}
+
+// The sign of indexes that reach no row of a table that has rows.
+std::wstring reaching_no_row(const std::vector<std::wstring>& indexes) {
+    std::wstring names;
+    for (const auto& name : indexes)
+        names += (names.empty() ? L"" : L", ") + (L"\"" + name + L"\"");
+    return L"a(z) " + names + L" index nem ér el sort, bár a táblában van sor";
+}
+
+std::wstring index_names(const std::vector<edb::IndexDef>* indexes) {
+    std::wstring names;
+    if (indexes)
+        for (const auto& index : *indexes) names += (names.empty() ? L"" : L", ") + index.Name;
+    return names;
+}
+
+// The database's check and repair of a table that showed a sign of damage (its words for the
+// log); the indexes that the repair rebuilds, when known. A repair is a line of the log with the
+// indexes rebuilt and whether the table is sound after it. False when the table itself is damaged:
+// told as such, and nothing more is done with it (a rebuild cannot mend it, and on a damaged heap
+// it can bring the server down; RepairTable refuses it).
+bool verify_and_repair(const edb::Database& database, const std::wstring& table_name,
+                       bool structure_only, const std::wstring& sign,
+                       const std::vector<edb::IndexDef>* indexes, CheckReport& report) {
+    if (!verify_table(database, table_name, structure_only)) {
+        report.log(table_name, L"a tábla indexe hibásnak látszott (" + sign +
+                                   L"), de az adatbázis ellenőrzése szerint a tábla hibátlan");
+        return true;
+    }
+    try {
+        repair_table(database, table_name);
+    } catch (const edb::EEDBError& e) {
+        if (edb::link_lost(e) || !edb::is_data_damage(e)) throw;
+        report.table_damaged(table_name, server_words(e.records().front().message));
+        return false;
+    }
+    const bool healed = !verify_table(database, table_name, false);
+    const std::size_t rebuilt = indexes ? indexes->size() : 0;
+    report.indexes_rebuilt(rebuilt, healed ? rebuilt : 0);
+    const std::wstring names = index_names(indexes);
+    report.log(table_name, L"a tábla indexe hibás (" + sign + L"); a tábla indexei újraépítve" +
+                               (names.empty() ? L"" : L" (" + names + L")") +
+                               (healed ? L", most hibátlanok" : L", de most is hibásak"));
+    return true;
 }
 
 // Looks for an index that reaches no row of a table that has rows: every index of the table is
 // looked at, and whether the table has rows is looked for in the table itself (one row read,
-// not all of them counted). A database error here only means that the table is not judged now (it
-// counts as healthy): another user's lock is waited out when the table is opened for the
-// comparison, any other goes to the report outbox as a verification's does. A link that broke or
-// went silent ends the run, as it would at the next statement; so does an error that is not the
-// database's. A healthy table stays open: its index definitions are what the comparison reads
-// next. One that needs the database's check is closed for it.
-bool quick_health_check(TLgEDBTable& table) {
-    bool needs_verify = false;
+// not all of them counted). The sign found, if any: what the look found, or the server's words
+// when it says that a file of the table is damaged. Any other database error only means that the
+// table is not judged now (it counts as healthy; see damage_sign). An error that is not the
+// database's ends the run. A healthy table stays open: its index definitions are what the
+// comparison reads next. One that needs the database's check is closed for it.
+std::optional<std::wstring> quick_health_check(TLgEDBTable& table) {
+    std::optional<std::wstring> sign;
     try {
         table.Open();
-        needs_verify = !table.IndexesReachingNoRow().empty();
-        if (!needs_verify) return false;
+        const std::vector<std::wstring> none = table.IndexesReachingNoRow();
+        if (none.empty()) return std::nullopt;
+        sign = reaching_no_row(none);
     } catch (const edb::EDatabaseError& e) {
-        not_judged_now(e);
+        sign = damage_sign(e);
     }
     table.Close();
-    return needs_verify;
+    return sign;
 }
 
 // Opens the table for the index comparison: a lock is waited out (ten tries), another database
-// error lets the database check and maybe repair the table before the last try.
-void open_for_indexes(TLgEDBTable& table, const edb::Database& database,
-                      const std::wstring& table_name) {
+// error lets the database check and maybe repair the table before the last try. False when the
+// table itself is damaged (told; it is not opened).
+bool open_for_indexes(TLgEDBTable& table, const edb::Database& database,
+                      const std::wstring& table_name, const std::vector<edb::IndexDef>* indexes,
+                      CheckReport& report) {
     for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
         try {
             if (!table.Active()) table.Open();
-            return;
+            return true;
         } catch (const edb::EEDBError& e) {
             if (e.ErrorCode() == edb::kErrorLock) {
                 if (attempt == kOpenAttempts) throw;
@@ -84,11 +136,14 @@ void open_for_indexes(TLgEDBTable& table, const edb::Database& database,
             }
             // A link that broke or went silent says nothing about the table.
             if (link_lost(e)) throw;
-            if (verify_table(database, table_name, true)) repair_table(database, table_name);
+            if (!verify_and_repair(database, table_name, true,
+                                   server_words(e.records().front().message), indexes, report))
+                return false;
             if (!table.Active()) table.Open();
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -168,38 +223,44 @@ namespace {
 
 // The table's indexes, with the quick check's look for a damaged index first (unless the
 // follow-up reads every index whole): from what the check found when it started, and one
-// request to the table. When that request fails or finds a damaged index, the table is opened
-// as before (waiting out a lock, letting the database check and repair it) and its indexes
-// are read anew.
-std::vector<edb::IndexDef> indexes_to_compare(edb::Database& database,
-                                              const std::wstring& table_name,
-                                              const DatabaseIndexes::Found& found,
-                                              bool reads_every_index) {
+// request to the table. When that request finds a sign of damage (an index that reaches no row,
+// or the server saying that a file of the table is damaged), the database checks and repairs the
+// table; then, and when the request fails otherwise, the table is opened as before (waiting out a
+// lock, letting the database check and repair it) and its indexes are read anew. Nothing when
+// the table itself is damaged (told; nothing more is asked of it).
+std::optional<std::vector<edb::IndexDef>> indexes_to_compare(edb::Database& database,
+                                                             const std::wstring& table_name,
+                                                             const DatabaseIndexes::Found& found,
+                                                             bool reads_every_index,
+                                                             CheckReport& report) {
     if (found.indexes && reads_every_index) return *found.indexes;
-    if (found.indexes) {
-        bool looked = false;
-        bool damaged = false;
+    const std::vector<edb::IndexDef>* known = found.indexes ? &*found.indexes : nullptr;
+    if (known) {
+        std::optional<std::wstring> sign;
         try {
-            damaged = !edb::indexes_reaching_no_row(database, table_name, *found.indexes).empty();
-            looked = true;
+            const std::vector<std::wstring> none =
+                edb::indexes_reaching_no_row(database, table_name, *known);
+            if (none.empty()) return *known;
+            sign = reaching_no_row(none);
         } catch (const edb::EDatabaseError& e) {
             // As when the table's opening fails for the look: the opening below waits out a
             // lock or has the table checked.
-            not_judged_now(e);
+            sign = damage_sign(e);
         }
-        if (looked && !damaged) return *found.indexes;
         // An error of the database's check or repair passes on.
-        if (damaged && verify_table(database, table_name, false))
-            repair_table(database, table_name);
+        if (sign && !verify_and_repair(database, table_name, false, *sign, known, report))
+            return std::nullopt;
     }
     std::unique_ptr<TLgEDBTable> table =
         create_table(database.session().SessionName(), database.DatabaseName());
     table->SetTableName(table_name);
     win::ScopeExit close([&table] { table->Close(); });
-    if (!found.indexes && !reads_every_index && quick_health_check(*table) &&
-        verify_table(database, table_name, false))
-        repair_table(database, table_name);
-    open_for_indexes(*table, database, table_name);
+    if (!known && !reads_every_index) {
+        const std::optional<std::wstring> sign = quick_health_check(*table);
+        if (sign && !verify_and_repair(database, table_name, false, *sign, known, report))
+            return std::nullopt;
+    }
+    if (!open_for_indexes(*table, database, table_name, known, report)) return std::nullopt;
     return table->IndexDefs();
 }
 
@@ -207,9 +268,11 @@ std::vector<edb::IndexDef> indexes_to_compare(edb::Database& database,
 
 void check_table_indexes(edb::Database& database, const std::wstring& table_name,
                          const std::wstring& index_spec, DatabaseIndexes& indexes_found,
-                         RequestLanes& lanes, TableFollowUp follow_up) {
+                         RequestLanes& lanes, CheckReport& report, TableFollowUp follow_up) {
     const DatabaseIndexes::Found& found = indexes_found.find(table_name);
     if (!found.exists) return;
+    // The full check counts the tables whose indexes it has read.
+    if (!follow_up.reads_every_index) report.table_checked();
 
     // The builds wait until the table has been looked at whole: they change its indexes, and a
     // DROP holds the table against every other user until its CREATE is done.
@@ -224,7 +287,8 @@ void check_table_indexes(edb::Database& database, const std::wstring& table_name
         // a lane can take it soon, so that the caption follows the work.
         if (then.reads_every_index) lanes.wait_for_room(RequestLanes::kLanes);
         lanes.submit(
-            [builds = std::move(builds), then = std::move(then.job)](LaneLink& link) {
+            [builds = std::move(builds), then = std::move(then.job), table_name](LaneLink& link) {
+                link.working_on(table_name);
                 try {
                     run_index_builds(link, builds);
                 } catch (const edb::EEDBError& e) {
@@ -239,8 +303,12 @@ void check_table_indexes(edb::Database& database, const std::wstring& table_name
     try {
         // The full check reads every index whole after the builds: the first-row probe would
         // ask a part of the same question.
-        const std::vector<edb::IndexDef> indexes =
-            indexes_to_compare(database, table_name, found, follow_up.reads_every_index);
+        const std::optional<std::vector<edb::IndexDef>> compared =
+            indexes_to_compare(database, table_name, found, follow_up.reads_every_index, report);
+        // A table damaged itself gets nothing built and nothing read: building an index reads
+        // every row.
+        if (!compared) return;
+        const std::vector<edb::IndexDef>& indexes = *compared;
         const auto find_index = [&indexes](const std::wstring& name) -> const edb::IndexDef* {
             for (const auto& def : indexes)
                 if (text::ascii_equal_nocase(def.Name, name)) return &def;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "maintenance/check_report.h"
 #include "maintenance/database_indexes.h"
 #include "maintenance/request_lanes.h"
 #include "platform/edb/database.h"
@@ -52,16 +54,19 @@ struct TableFollowUp {
 // the database lacks is skipped. Whether the table is there and its indexes come from what found
 // when the check started; the table itself is asked only for the quick look for a damaged index
 // (one request, which also tells whether another user holds it locked), and not at all when the
-// follow-up reads every index whole. The indexes it lacks or has with other fields are built on
-// a lane (run_index_builds), followed there by the follow-up, while the check goes on with the
-// next table. Lock errors that outlast ten tries, errors of a repair and errors that are not
-// database errors pass on (what was found to build before is still built; the follow-up is left
-// out); a lane's error passes on from a later call or from the lanes' wait_all. A follow-up
-// that reads the indexes is given a table whose DROP INDEX met another user's lock: it finds
-// the lock itself.
+// follow-up reads every index whole. A sign of damage (an index that reaches no row, or the server
+// saying that a file of the table is damaged or gone) has the database check and repair the
+// table, a line of the report's log; a table that is damaged itself is told to the report and
+// gets nothing more (no build, no follow-up). The indexes it lacks or has with other fields are
+// built on a lane (run_index_builds), followed there by the follow-up, while the check goes on
+// with the next table. Lock errors that outlast ten tries, errors of a repair that say nothing of
+// damage and errors that are not database errors pass on (what was found to build before is
+// still built; the follow-up is left out); a lane's error passes on from a later call or from the
+// lanes' wait_all. A follow-up that reads the indexes is given a table whose DROP INDEX met
+// another user's lock: it finds the lock itself.
 void check_table_indexes(edb::Database& database, const std::wstring& table_name,
                          const std::wstring& index_spec, DatabaseIndexes& found,
-                         RequestLanes& lanes, TableFollowUp follow_up = {});
+                         RequestLanes& lanes, CheckReport& report, TableFollowUp follow_up = {});
 
 // True when the database says the table needs a repair (VerifyTableStructure when
 // structure_only, else VerifyTable). A corrupt file or broken metadata counts as true; a link
@@ -70,7 +75,8 @@ void check_table_indexes(edb::Database& database, const std::wstring& table_name
 bool verify_table(const edb::Database& database, const std::wstring& table_name,
                   bool structure_only);
 
-// Runs RepairTable on the table; its value (false without a row). Errors pass on.
+// Runs RepairTable on the table; its value (false without a row). Errors pass on: a table that
+// is damaged itself raises the server's data_corrupted with what it found.
 bool repair_table(const edb::Database& database, const std::wstring& table_name);
 
 }  // namespace ledg::maintenance

@@ -72,6 +72,11 @@ bool LaneLink::usable() const {
     return conn && conn->usable();
 }
 
+void LaneLink::working_on(const std::wstring& what) {
+    std::lock_guard lock(lanes_.mutex_);
+    lanes_.lanes_[lane_].at = what;
+}
+
 RequestLanes::RequestLanes(const edb::Database& database, std::size_t lanes)
     : session_(database.session()),
       database_(database.DatabaseName()),
@@ -223,6 +228,7 @@ void RequestLanes::work(std::size_t index) {
         Queued next = std::move(queued_.front());
         queued_.pop_front();
         lane.running = true;
+        lane.at.clear();
         lock.unlock();
         std::exception_ptr error;
         try {
@@ -237,7 +243,7 @@ void RequestLanes::work(std::size_t index) {
         // A link that broke is not used again: the lane connects anew for its next job. Nor is
         // the link of a cancelled job, which may have stopped in the middle of a transaction.
         if (lane.conn && (!lane.conn->usable() || cancelled_)) lane.conn.reset();
-        ended_.push_back({std::move(next.done), error});
+        ended_.push_back({std::move(next.done), error, error ? lane.at : std::wstring()});
         changed_.notify_all();
     }
 }
@@ -271,7 +277,10 @@ bool RequestLanes::pump(std::chrono::milliseconds wait) {
             if (lanes_[i].asking && !lanes_[i].answered) asking.push_back(i);
     }
     for (const Ended& end : ended)
-        if (end.error && !first_error_) first_error_ = end.error;
+        if (end.error && !first_error_) {
+            first_error_ = end.error;
+            failed_at_ = end.at;
+        }
     for (std::size_t i : asking) {
         // The session's own answer, as for a request of this thread.
         bool stay = false;

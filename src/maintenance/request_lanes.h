@@ -47,6 +47,9 @@ class LaneLink final : public edb::Link {
     void drop_connection() noexcept override;
     // False once a request found the link broken or ran past its time, or it was dropped.
     bool usable() const;
+    // What the job works on now (a table's name): named by RequestLanes::failed_at when the job
+    // ends with an error.
+    void working_on(const std::wstring& what);
 
   private:
     friend class RequestLanes;
@@ -108,6 +111,8 @@ class RequestLanes {
     void wait_all();
     // A job ended with an error (raised by submit and wait_all from then on).
     bool failed() const { return first_error_ != nullptr; }
+    // What that job was working on when its error came (LaneLink::working_on), if it said.
+    const std::wstring& failed_at() const { return failed_at_; }
     // Stops the work: queued jobs are dropped, the requests that run now are cancelled on the
     // server (the lanes' and the one this thread waits for on the session's connection of the
     // database, if any), and a job's further requests fail at once with the cancel error. The
@@ -125,6 +130,7 @@ class RequestLanes {
     struct Ended {
         Done done;
         std::exception_ptr error;
+        std::wstring at;  // what the job was working on
     };
     // A lane's thread: logs its connection in when asked, then takes queued jobs itself while
     // its link is usable and no job has failed.
@@ -138,6 +144,7 @@ class RequestLanes {
         bool asking = false;      // under mutex_: the lane waits for the time-out answer
         bool answered = false;    // under mutex_
         bool wait_more = false;   // under mutex_
+        std::wstring at;          // under mutex_: what its job works on (LaneLink::working_on)
         std::thread thread;
     };
 
@@ -176,6 +183,7 @@ class RequestLanes {
     bool quit_ = false;               // under mutex_
     bool keep_links_ = true;          // under mutex_: the session keeps the lanes' links at quit_
     std::exception_ptr first_error_;  // this thread's only
+    std::wstring failed_at_;          // this thread's only: what the job of first_error_ was at
     bool logins_asked_ = false;       // this thread's only: log_in_now ran
     bool waiting_shown_ = false;      // this thread's only: the wait event was told it waits
     std::atomic<bool> cancelled_{false};

@@ -8,34 +8,7 @@
 namespace ledg::test {
 namespace {
 
-class FullIndexCheckTest : public IndexCheckTest {
-  protected:
-    // The B-tree indexes of the database that fail the check with the heap check.
-    std::vector<std::wstring> failing_indexes() {
-        std::vector<std::wstring> failing;
-        const auto names = admin->run(
-            database,
-            L"SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname) FROM pg_index i "
-            L"JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_am am ON am.oid = c.relam "
-            L"JOIN pg_namespace n ON n.oid = c.relnamespace "
-            L"WHERE am.amname = 'btree' AND n.nspname = 'public' ORDER BY 1");
-        EXPECT_GT(names.rows.size(), 10u);
-        for (const auto& row : names.rows) {
-            const std::wstring name = row.at(0).value_or(L"");
-            try {
-                admin->run(database, L"SELECT bt_index_check(" + edb::quote_literal(name) +
-                                         L"::regclass, true)");
-            } catch (const edb::EEDBError&) {
-                failing.push_back(name);
-            }
-        }
-        return failing;
-    }
-
-    std::wstring value(const std::wstring& statement) {
-        return admin->run(database, statement).rows.at(0).at(0).value_or(L"");
-    }
-};
+using FullIndexCheckTest = IndexCheckTest;
 
 // Two keys of a leaf page in the middle of MN's index kod trade places (server.sh): the first
 // rows reached through it are right, so the quick check leaves it; the full check finds it,
@@ -51,12 +24,12 @@ TEST_F(FullIndexCheckTest, DamageInTheMiddleOfAnIndexIsFoundAndRebuilt) {
 
     run_check();
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->caption(), L"Kész! 67 tábla");
     EXPECT_EQ(failing_indexes(), std::vector<std::wstring>{L"public.\"mn.kod\""});
 
     run_full_check();
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->caption(), L"Kész! 67 tábla, 1 index újraépítve");
     EXPECT_EQ(window->cursor(), gui::Cursor::Default);
     EXPECT_TRUE(failing_indexes().empty());
     EXPECT_EQ(value(L"SELECT count(*) FROM mn"), rows);
@@ -68,7 +41,10 @@ TEST_F(FullIndexCheckTest, DamageInTheMiddleOfAnIndexIsFoundAndRebuilt) {
     EXPECT_TRUE(contains(damaged[0], "újraépítve, most hibátlan")) << damaged[0];
     const auto summary = events_with("Teljes index ellenőrzés kész");
     ASSERT_EQ(summary.size(), 1u);
-    EXPECT_TRUE(contains(summary[0], " 1 hibás, ebből 1 újraépítve")) << summary[0];
+    EXPECT_TRUE(contains(summary[0],
+                         " 1 hibás; 67 tábla ellenőrizve, 1 index újraépítve, ebből 1 "
+                         "hibátlan, 0 sérült tábla;"))
+        << summary[0];
 }
 
 // RAKTAR's index kod reaches no row although the table has rows (its file is that of an empty
@@ -83,7 +59,7 @@ TEST_F(FullIndexCheckTest, IndexReachingNoRowIsFoundByReadingItWhole) {
 
     run_full_check();
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->caption(), L"Kész! 67 tábla, 1 index újraépítve");
     EXPECT_TRUE(failing_indexes().empty());
     for (const auto& statement : logged_since(mark))
         EXPECT_FALSE(contains(lower_utf8(statement), "table(")) << statement;
@@ -116,7 +92,7 @@ TEST_F(FullIndexCheckTest, LockedTablesAreReportedAndTheOthersAreChecked) {
 
     locker->run(database, L"ROLLBACK");
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->caption(), L"Kész! 65 tábla");
     const auto locked = events_with("zárolja");
     ASSERT_EQ(locked.size(), 2u);
     EXPECT_TRUE(contains(locked[0] + locked[1], ", AFA: a táblát más felhasználó zárolja"))
@@ -131,7 +107,8 @@ TEST_F(FullIndexCheckTest, LockedTablesAreReportedAndTheOthersAreChecked) {
     EXPECT_EQ(indexes(database, L"VTSZ").at(L"nev"), L"nev");  // the last table
     const auto summary = events_with("Teljes index ellenőrzés kész");
     ASSERT_EQ(summary.size(), 1u);
-    EXPECT_TRUE(contains(summary[0], " 0 hibás, ") && contains(summary[0], " 2 zárolt tábla"))
+    EXPECT_TRUE(contains(summary[0], " 0 hibás; 65 tábla ellenőrizve, ") &&
+                contains(summary[0], " 2 zárolt tábla"))
         << summary[0];
     // Every index of the other tables: their catalogue indexes and primary keys.
     const std::size_t checked = std::stoul(summary[0].substr(summary[0].find(": ") + 2));
@@ -183,7 +160,7 @@ TEST_F(FullIndexCheckTest, ServerStoppingDuringTheParallelBuildsLosesNoIndex) {
 
     ASSERT_TRUE(cut_done);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(window->caption(), L"Kész!");
+    EXPECT_FALSE(finished());
     EXPECT_EQ(window->cursor(), gui::Cursor::Default);
     EXPECT_EQ(indexes(database, L"TERMEK").at(L"nev"), L"kod");
 }

@@ -133,6 +133,7 @@ class IndexCheckTest : public ::testing::Test {
         std::ifstream in(update_log_path, std::ios::binary);
         std::vector<std::string> events;
         for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
             const std::size_t at = line.find("] ");
             events.push_back(at == std::string::npos ? line : line.substr(at + 2));
         }
@@ -148,15 +149,17 @@ class IndexCheckTest : public ::testing::Test {
     }
 
     // The test's database as a copy of another of the server's databases, before anything else
-    // of the test uses it.
-    void copy_of(const std::wstring& source) {
+    // of the test uses it. A damaged one is copied file by file: read through the server, a
+    // file that is gone would fail the copy.
+    void copy_of(const std::wstring& source, bool damaged = false) {
         // The links of the test's and the program's sessions to the database it replaces go
         // first (the program's with its lanes' idle ones): the server would cut them under
         // their feet.
         admin->drop_connection(database);
         data->EDBSession1.Close();
         admin->run(L"postgres", L"DROP DATABASE IF EXISTS " + database + L" WITH (FORCE)");
-        admin->run(L"postgres", L"CREATE DATABASE " + database + L" TEMPLATE " + source);
+        admin->run(L"postgres", L"CREATE DATABASE " + database + L" TEMPLATE " + source +
+                                    (damaged ? L" STRATEGY FILE_COPY" : L""));
     }
 
     // The menu entry's click, with an escaping error handed to the error report as the menu's
@@ -176,6 +179,9 @@ class IndexCheckTest : public ::testing::Test {
             gui::Application::report_exception(std::current_exception());
         }
     }
+
+    // The check ran to its end: the caption says "Kész!" (with its numbers).
+    bool finished() const { return window->caption().rfind(L"Kész!", 0) == 0; }
 
     void sql(const std::wstring& statement) { admin->run(database, statement); }
     // A program statement (CREATE INDEX ... NO BACKUP FILES), rewritten as the client does.
@@ -202,6 +208,75 @@ class IndexCheckTest : public ::testing::Test {
         return result;
     }
 
+    std::wstring value(const std::wstring& statement) {
+        return admin->run(database, statement).rows.at(0).at(0).value_or(L"");
+    }
+
+    // The B-tree indexes of the database (its own and its TOAST tables') that fail the check
+    // with the heap check. Not for a database whose table is damaged itself: there a second
+    // check of the same table can bring the server down.
+    std::vector<std::wstring> failing_indexes() {
+        std::vector<std::wstring> failing;
+        const auto names = admin->run(
+            database,
+            L"SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname) FROM pg_index i "
+            L"JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_am am ON am.oid = c.relam "
+            L"JOIN pg_namespace n ON n.oid = c.relnamespace "
+            L"WHERE am.amname = 'btree' AND n.nspname IN ('public', 'pg_toast') AND "
+            L"i.indrelid IN (SELECT oid FROM pg_class WHERE relnamespace = 'public'::regnamespace "
+            L"UNION SELECT reltoastrelid FROM pg_class WHERE relnamespace = "
+            L"'public'::regnamespace) ORDER BY 1");
+        EXPECT_GT(names.rows.size(), 10u);
+        for (const auto& row : names.rows) {
+            const std::wstring name = row.at(0).value_or(L"");
+            try {
+                admin->run(database, L"SELECT bt_index_check(" + edb::quote_literal(name) +
+                                         L"::regclass, true)");
+            } catch (const edb::EEDBError&) {
+                failing.push_back(name);
+            }
+        }
+        return failing;
+    }
+
+    // Every row of every table of the database as its heap holds it (line pointer, transaction
+    // and data of each tuple, not the hint bits that a reading sets), read page by page with
+    // pageinspect: without the server's plans, which open every index of the table, and without
+    // reading a damaged tuple as a row. A table whose file cannot be read gives the error.
+    std::map<std::wstring, std::wstring> heap_rows() {
+        std::map<std::wstring, std::wstring> rows;
+        const auto tables = admin->run(database,
+                                       L"SELECT relname FROM pg_class WHERE relkind = 'r' AND "
+                                       L"relnamespace = 'public'::regnamespace");
+        for (const auto& row : tables.rows) {
+            const std::wstring table = row.at(0).value_or(L"");
+            try {
+                rows[table] = value(
+                    L"SELECT count(*) || ' ' || md5(string_agg(concat_ws(':', b, p.lp, "
+                    L"p.lp_flags, p.t_xmin, p.t_xmax, p.t_ctid, md5(p.t_data)), ',' "
+                    L"ORDER BY b, p.lp)) FROM generate_series(0, pg_relation_size(" +
+                    edb::quote_literal(table) + L") / 8192 - 1) b, heap_page_items(get_raw_page(" +
+                    edb::quote_literal(table) + L", b::int)) p");
+            } catch (const edb::EEDBError& e) {
+                rows[table] = e.text();
+            }
+        }
+        return rows;
+    }
+
+    // The server is up (it takes a new login and answers), and its log since the mark tells of
+    // no server process that ended abnormally: a crash restarts the server by itself, but it
+    // has cut every session of every workstation.
+    void expect_server_stayed_up(std::uintmax_t mark) {
+        EXPECT_NO_THROW(make_session(L"Probe")->run(L"postgres", L"SELECT 1"));
+        std::ifstream in(log_path(), std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(mark));
+        for (std::string line; std::getline(in, line);)
+            EXPECT_FALSE(contains(line, "terminated by signal") || contains(line, "PANIC") ||
+                         contains(line, "was terminated"))
+                << line;
+    }
+
     // The statements the server logged from here on (see log_since).
     static std::filesystem::path log_path() {
         std::wstring dir = testing_db::env(L"LEDG_PG_DIR");
@@ -209,9 +284,9 @@ class IndexCheckTest : public ::testing::Test {
         return std::filesystem::path(L"Z:" + dir + L"\\server.log");
     }
     static std::uintmax_t log_mark() { return std::filesystem::file_size(log_path()); }
-    // Index statements and table checks logged since the mark, in order (with the transaction
-    // statements too when asked). With of_process_with, only those of one connection: the
-    // server process that logged the first statement holding that text.
+    // Index statements (builds and rebuilds) and table checks logged since the mark, in order (with
+    // the transaction statements too when asked). With of_process_with, only those of one
+    // connection: the server process that logged the first statement holding that text.
     static std::vector<std::string> logged_since(std::uintmax_t mark,
                                                  bool with_transactions = false,
                                                  const std::string& of_process_with = "") {
@@ -248,7 +323,8 @@ class IndexCheckTest : public ::testing::Test {
                     statement.erase(0, query + 22);
                 const std::string low = lower_utf8(statement);
                 if (low.rfind("create index", 0) == 0 || low.rfind("drop index", 0) == 0 ||
-                    contains(low, "verifytable") || contains(low, "repairtable") ||
+                    low.rfind("reindex", 0) == 0 || contains(low, "verifytable") ||
+                    contains(low, "repairtable") ||
                     (with_transactions && (low == "begin" || low == "commit" || low == "rollback")))
                     logged.emplace_back(process, statement);
             }

@@ -27,7 +27,7 @@ TEST_F(IndexCheckTest, BringsEveryTableToTheCatalogue) {
     run_check();
 
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->caption(), L"Kész! 66 tábla");
     EXPECT_EQ(window->cursor(), gui::Cursor::Default);
     EXPECT_EQ(window->index_check_database, database);
     EXPECT_EQ(closer.count(), 0u) << win::to_utf8(closer.joined());
@@ -73,7 +73,11 @@ TEST_F(IndexCheckTest, BringsEveryTableToTheCatalogue) {
     const auto again = log_mark();
     run_check();
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->caption(), L"Kész! 66 tábla");
+    EXPECT_EQ(events_with("Index ellenőrzés kész"),
+              std::vector<std::string>(2, "Index ellenőrzés kész, " + win::to_utf8(database) +
+                                              ": 66 tábla ellenőrizve, 0 index újraépítve, "
+                                              "ebből 0 hibátlan, 0 sérült tábla"));
     EXPECT_EQ(
         logged_since(again),
         (std::vector<std::string>{rewritten(L"CREATE INDEX kod on AFA (kod) NO BACKUP FILES"),
@@ -106,34 +110,55 @@ TEST_F(IndexCheckTest, TableLockedThroughoutEndsTheRunWithTheLockError) {
     errors.clear();
     run_check();
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->caption(), L"Kész! 67 tábla");
     EXPECT_EQ(indexes(database, L"ABLAK").at(L"faom"), L"felh;ablak;obj;mezo");
 }
 
 // A RAKTAR index file was replaced by that of an empty table (server.sh): the index reaches
 // no row although the table has rows. Whether it is the table's first index or a later one, the
-// table is verified and repaired, then given its indexes; no other table is verified.
+// table is verified and repaired, then given its indexes; no other table is verified. The repair
+// is a line of the log.
 TEST_F(IndexCheckTest, DamagedIndexIsVerifiedAndRepaired) {
     struct Case {
         const wchar_t* damaged;  // copied into the test's own database: other tests copy it too
         const wchar_t* index_order;
-    } cases[] = {{L"ledgd_2015", L"id"}, {L"ledgl_2015", L"kod"}};
+        const char* repaired;  // the log's line
+    } cases[] = {{L"ledgd_2015", L"id",
+                  "RAKTAR: a tábla indexe hibás (a(z) \"raktar_pkey\" index nem ér el sort, bár "
+                  "a táblában van sor); a tábla indexei újraépítve (raktar_pkey), most hibátlanok"},
+                 {L"ledgl_2015", L"kod",
+                  "RAKTAR: a tábla indexe hibás (a(z) \"kod\" index nem ér el sort, bár a "
+                  "táblában van sor); a tábla indexei újraépítve (raktar_pkey, kod), most "
+                  "hibátlanok"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(win::to_utf8(c.damaged));
         errors.clear();
         copy_of(c.damaged);
         const std::wstring& checked = database;
         const auto mark = log_mark();
+        std::filesystem::remove(update_log_path);
 
         run_check();
 
         EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-        EXPECT_EQ(window->caption(), L"Kész!");
+        const std::size_t rebuilt = std::wstring(c.index_order) == L"id" ? 1 : 2;
+        EXPECT_EQ(window->caption(),
+                  L"Kész! 67 tábla, " + std::to_wstring(rebuilt) + L" index újraépítve");
+        EXPECT_EQ(events_with("újraépítve"),
+                  (std::vector<std::string>{
+                      "Index ellenőrzés, " + win::to_utf8(database) + ", " + c.repaired,
+                      "Index ellenőrzés kész, " + win::to_utf8(database) +
+                          ": 67 tábla "
+                          "ellenőrizve, " +
+                          std::to_string(rebuilt) + " index újraépítve, ebből " +
+                          std::to_string(rebuilt) + " hibátlan, 0 sérült tábla"}));
         std::vector<std::string> checks;
         for (const auto& s : logged_since(mark))
             if (contains(lower_utf8(s), "table(")) checks.push_back(s);
+        // The second check tells whether the repair healed the table.
         EXPECT_EQ(checks, (std::vector<std::string>{"SELECT VerifyTable('RAKTAR')",
-                                                    "SELECT RepairTable('RAKTAR')"}));
+                                                    "SELECT RepairTable('RAKTAR')",
+                                                    "SELECT VerifyTable('RAKTAR')"}));
         // Through the repaired index every row is reached again.
         admin->run(checked, L"SET enable_seqscan = off");
         admin->run(checked, L"SET enable_bitmapscan = off");
@@ -158,7 +183,7 @@ TEST_F(IndexCheckTest, FailedCreateKeepsTheIndexItWouldReplace) {
     run_check();
 
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->caption(), L"Kész! 67 tábla");
     EXPECT_EQ(indexes(database, L"TERMEK").at(L"ttt"), L"nev");
     EXPECT_EQ(indexes(database, L"TERMEK").at(L"saj_csop"), L"saj_csop");
     EXPECT_EQ(indexes(database, L"AFA").at(L"kod"), L"kod");
@@ -251,7 +276,7 @@ TEST_F(IndexCheckTest, ServerStoppedDuringAnIndexBuildEndsSoonAndLosesNoIndex) {
         << "the run ended only once the server went on again";
     // The builds run on a second connection while the walk goes on: the caption may show a later
     // table, never the end.
-    EXPECT_NE(window->caption(), L"Kész!");
+    EXPECT_FALSE(finished());
     EXPECT_EQ(window->cursor(), gui::Cursor::Default);
 
     // The server goes on; the link that was given up ends with the answer to its CREATE, and its
@@ -373,7 +398,7 @@ TEST_F(IndexCheckTest, ServerGoingAwayMidRunEndsWithAnError) {
 
     ASSERT_TRUE(cut_done) << seen;
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(window->caption(), L"Kész!");
+    EXPECT_FALSE(finished());
     EXPECT_EQ(window->cursor(), gui::Cursor::Default);
     EXPECT_TRUE(::IsWindowVisible(window->handle()));
 }

@@ -3,7 +3,8 @@
 // (scripts/pg-env.sh):
 //   run_index_check PROGRAM_FOLDER DB_NAME [full]
 // e.g. C:\LEDGPRG\2015 data2026 checks data2015. With LEDG_UPDATE_LOG naming a file, the
-// run's update log goes there. Prints the caption at the end and the error
+// run's update log goes there. Nobody waits at the screen: a message (the one of tables damaged
+// beyond a rebuild) is printed and answered at once. Prints the caption at the end and the error
 // that ended the run, if any; exit code 0 when the run reached "Kész!". With LEDG_COUNT_REQUESTS
 // set, the session goes through a relay that counts the requests sent to the server. The session
 // is connected before the click, as the program's start leaves it (LEDG_SESSION_CLOSED: not).
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/U_conv.h"
 #include "app/update_log.h"
@@ -43,8 +45,13 @@ int wmain(int argc, wchar_t** argv) {
     }
     gui::Application app;
     app.set_title(L"Ledgora frissítés");
+    // Unattended, the error report too is answered at once ("Bezárás") and told as a message.
     std::string error;
-    app.on_exception = [&error](std::exception_ptr e) { error = win::to_utf8(describe_error(e)); };
+    std::vector<std::string> messages;
+    app.set_unattended(true);
+    app.on_message = [&error, &messages](const std::wstring& text, const std::wstring& answer) {
+        (answer == L"Bezárás" ? error : messages.emplace_back()) = win::to_utf8(text);
+    };
 
     auto& window = app.create<app::TAbl_konv>(std::vector<std::wstring>{});
     install::TData_Fo data;
@@ -106,7 +113,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("database: %s\ncaption: %s\ntime: %.3f s\ncpu: %.3f s\n",
                 win::to_utf8(window.index_check_database).c_str(),
                 win::to_utf8(window.caption()).c_str(), seconds, cpu_seconds);
+    for (const auto& message : messages) std::printf("message: %s\n", message.c_str());
     if (!error.empty()) std::printf("error report: %s\n", error.c_str());
     if (relay) std::printf("requests: %lld\n", relay->requests());
-    return window.caption() == L"Kész!" ? 0 : 1;
+    return window.caption().rfind(L"Kész!", 0) == 0 ? 0 : 1;
 }

@@ -135,7 +135,7 @@ TEST_F(WindowDuringCheckTest, CommandsOfTheWindowDoNothingWhileTheCheckRuns) {
 
     EXPECT_TRUE(d.finished());
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->caption(), L"Kész!");
+    EXPECT_EQ(window->caption(), L"Kész! 67 tábla");
     EXPECT_EQ(app->screen_cursor(), gui::Cursor::Default);  // the waits' hourglass is gone
     EXPECT_FALSE(window->outcome().has_value());            // no update ran
     EXPECT_EQ(window->checklist_step(), 0);
@@ -173,6 +173,30 @@ TEST_F(WindowDuringCheckTest, ClosingTheWindowAsksAndStopsTheCheck) {
     EXPECT_TRUE(contains(stopped[0], "Index ellenőrzés megszakítva a kezelő kérésére, " +
                                          win::to_utf8(database) + ": 67/67 VTSZ"))
         << stopped[0];
+}
+
+// The server ends the connection of the lane that builds TERMEK's index, while the full check's
+// walk has gone on to its last table: the run ends with the lost link in the error report, and
+// the caption names the table the lane was at, not where the walk had got to.
+TEST_F(WindowDuringCheckTest, LostLinkNamesTheTableItsLaneWasAt) {
+    gate_termek();
+    Driver d(*app);
+    d.then([this] { return build_at_gate() && window->caption() == L"67/67 VTSZ"; }).then([this] {
+        admin->run(L"postgres",
+                   L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = " +
+                       edb::quote_literal(database) +
+                       L" AND query LIKE '%CREATE INDEX \"termek.nev\"%'");
+        return true;
+    });
+
+    run_full_check();
+
+    EXPECT_TRUE(d.finished());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(contains(errors[0], "57P01") || contains(errors[0], "08S01")) << errors[0];
+    EXPECT_EQ(window->caption(), L"8/67 TERMEK");
+    EXPECT_EQ(window->cursor(), gui::Cursor::Default);
+    EXPECT_EQ(indexes(database, L"TERMEK").count(L"nev"), 0u);
 }
 
 // An error ends the walk (a repair of RAKTAR that fails) while TERMEK's index is being built on

@@ -167,6 +167,11 @@ bool link_lost(const EEDBError& e) {
     return e.ErrorCode() == kErrorConnection || e.ErrorCode() == kErrorTimeout;
 }
 
+bool is_data_damage(const EEDBError& e) {
+    const std::wstring_view state = e.state();
+    return state.substr(0, 2) == L"XX" || state.substr(0, 2) == L"58";
+}
+
 bool is_connection_reset(const std::vector<DiagRecord>& records) {
     for (const auto& r : records) {
         if (r.state == L"08S01" || r.state == L"08006" || r.state == L"57P01" ||

@@ -85,6 +85,11 @@ int error_code_for_sqlstate(std::wstring_view state);
 // past its time (or was cancelled). Any other error is the server's own answer.
 bool link_lost(const EEDBError& e);
 
+// True when the server says that a file of a table or an index is damaged or gone: SQLSTATE
+// class XX (data or index corrupted, a page that cannot be read or makes no sense) or class 58
+// (a file missing or unreadable).
+bool is_data_damage(const EEDBError& e);
+
 // True when the error says the server dropped the connection (a reset link).
 bool is_connection_reset(const std::vector<DiagRecord>& records);
 
