@@ -10,6 +10,7 @@
 #include "install/locator.h"
 #include "install/settings.h"
 #include "platform/win/file_holds.h"
+#include "update/file_swap.h"
 
 namespace ledg::update {
 
@@ -75,7 +76,9 @@ void recover_at_start(const install::InstallationSettings& installation, Progres
 
 // Makes sure folder + "temp" exists and deletes the files directly in it; each deletion is
 // logged. A file that another program holds is waited for within the budget of events.
+// A link or a device in the place of "temp" is told to events and left as it is; a link in it is
+// removed as a link.
 void empty_temp_folder(const std::wstring& folder, Progress& progress,
-                       win::HoldEvents* events = nullptr);
+                       SwapEvents* events = nullptr);
 
 }  // namespace ledg::update

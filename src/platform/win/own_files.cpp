@@ -221,8 +221,8 @@ std::wstring describe_entry(const std::wstring& path, const std::wstring& root) 
         case Entry::Kind::Folder:
             return L"mappa";
         case Entry::Kind::Link:
-            return e.leads_to.empty() ? L"hivatkozás (link), nem mutat létező helyre"
-                                      : L"hivatkozás (link), ide mutat: " + e.leads_to;
+            return e.leads_to.empty() ? L"hivatkozás, amely nem mutat létező helyre"
+                                      : L"hivatkozás, ide mutat: " + e.leads_to;
         case Entry::Kind::Device:
             return L"eszköz, nem lemezen lévő fájl";
         case Entry::Kind::Unknown:
@@ -267,27 +267,30 @@ DWORD open_own(const std::wstring& path, const OwnOpen& how, UniqueFile& file,
 }
 
 DWORD delete_own_file(const std::wstring& path, const std::wstring& root, bool even_read_only) {
+    if (even_read_only) {
+        // Archive alone also clears hidden and system; an open for the attributes alone goes
+        // through where another program's hold refuses a deleter.
+        UniqueFile file;
+        OwnOpen how;
+        how.access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+        if (const DWORD code = open_own(path, how, file, root); in_the_way(code)) return code;
+        FILE_BASIC_INFO basic{};
+        if (file &&
+            ::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic) &&
+            (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+            FILE_BASIC_INFO plain{};
+            plain.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+            ::SetFileInformationByHandle(file.get(), FileBasicInfo, &plain, sizeof plain);
+        }
+    }
     UniqueFile file;
     OwnOpen how;
-    how.access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
-    if (const DWORD code = open_own(path, how, file, root); code != ERROR_SUCCESS) {
-        // Without the right to change its attributes, deleting may still be allowed.
-        if (code != ERROR_ACCESS_DENIED) return code;
-        how.access = DELETE | FILE_READ_ATTRIBUTES;
-        if (const DWORD again = open_own(path, how, file, root); again != ERROR_SUCCESS)
-            return again;
-    }
+    how.access = DELETE | FILE_READ_ATTRIBUTES;
+    if (const DWORD code = open_own(path, how, file, root); code != ERROR_SUCCESS) return code;
     FILE_BASIC_INFO basic{};
     if (!::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic))
         return ::GetLastError();
-    if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) {
-        if (!even_read_only) return ERROR_ACCESS_DENIED;
-        // Archive alone also clears hidden and system.
-        FILE_BASIC_INFO plain{};
-        plain.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
-        if (!::SetFileInformationByHandle(file.get(), FileBasicInfo, &plain, sizeof plain))
-            return ::GetLastError();
-    }
+    if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
     return set_disposition(file.get());
 }
 
