@@ -18,6 +18,7 @@
 #include "update/file_swap.h"
 #include "update/folder_cleanup.h"
 #include "update/folder_lock.h"
+#include "update/folder_names.h"
 #include "update/payload.h"
 #include "update/program_files.h"
 #include "update/staged_packages.h"
@@ -332,6 +333,29 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     // The share missed matters more than a package: the workstations keep the old program.
     if (!unreached.empty()) return Outcome::LocalOnly;
     return packages_in_place ? Outcome::Completed : Outcome::NoPackages;
+}
+
+install::AppendedNames appended_names(const std::wstring& year) {
+    const auto longest = [](std::wstring& into, const std::wstring& name) {
+        if (name.size() > into.size()) into = name;
+    };
+    install::AppendedNames names;
+    const std::wstring kept = std::wstring(kKeptFolder) + L"\\";
+    for (const auto& f : kProgramFiles) {
+        for (const wchar_t* suffix : {kStagedSuffix, kSideSuffix})
+            longest(names.update, std::wstring(f.target) + suffix);
+        longest(names.update, kept + f.target);
+    }
+    for (const std::wstring& name :
+         {std::wstring(kJournalName) + kStagedSuffix, std::wstring(kLockName),
+          kept + kKeptRecordName + kStagedSuffix, kept + kInstalledRecordName,
+          std::wstring(kObsoleteLibrary)})
+        longest(names.update, name);
+    for (const wchar_t* name : {L"temp", L"sys.ini", L"ledg.ini"}) longest(names.program, name);
+    install::InstallationSettings s;
+    s.current_year = year;
+    for (const auto& p : tb_packages(s)) longest(names.data, p.target + kStagedSuffix);
+    return names;
 }
 
 void recover_at_start(const install::InstallationSettings& s, Progress& progress) {

@@ -69,6 +69,10 @@ Outcome run_update(const install::InstallationSettings& installation, bool silen
                    Progress& progress, std::chrono::milliseconds hold_budget = win::kHoldBudget,
                    std::chrono::milliseconds hold_ceiling = win::kHoldCeiling);
 
+// The longest names the update of year appends to the folders of an installation, for the path
+// limit checked when it is located (install::check_path_limits).
+install::AppendedNames appended_names(const std::wstring& year);
+
 // Finishes or undoes an update of the program folder and of the network year folder that a
 // kill or a power loss cut off, before anything else uses the folders; the result goes to the
 // log.

@@ -4,17 +4,41 @@
 
 #include <chrono>
 
+#include "platform/win/own_files.h"
+
 namespace ledg::update {
+
+namespace {
+
+// Whether the own file at path is the open file.
+bool same_file(HANDLE file, const std::wstring& path) {
+    win::UniqueFile there;
+    if (win::open_own(path, {}, there) != ERROR_SUCCESS) return false;
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    return ::GetFileInformationByHandle(file, &a) &&
+           ::GetFileInformationByHandle(there.get(), &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
 
 FileDigests::FileDigests(std::vector<std::pair<std::wstring, std::wstring>> files,
                          std::optional<InstalledRecord> installed)
     : installed_(std::move(installed)) {
     for (auto& [name, path] : files)
-        files_.push_back({std::move(name), std::move(path), {}, 0, 0, false});
+        files_.push_back({std::move(name), std::move(path), {}, 0, 0, false, {}});
     // Sizes as they are now, only to share the files out: the reading goes by what it reads.
     std::vector<Read*> small;
     for (auto& f : files_) {
-        if (installed_ && installed_->facts_of(f.name, f.path)) {
+        // Held for reading and renaming only: nothing writes it from now on.
+        win::OwnOpen how;
+        how.access = GENERIC_READ;
+        how.share = FILE_SHARE_READ | FILE_SHARE_DELETE;
+        if (win::open_own(f.path, how, f.held) != ERROR_SUCCESS) f.held.reset();
+        // Decided now, before the file is renamed (a rename is a change too).
+        if (installed_ && f.held) f.facts = installed_->facts_of(f.name, f.held.get());
+        if (f.facts) {
             f.recorded = true;
             continue;
         }
@@ -31,15 +55,19 @@ FileDigests::FileDigests(std::vector<std::pair<std::wstring, std::wstring>> file
     for (Read* f : small) f->job = job;
 }
 
-void FileDigests::stop() { workers_.stop(); }
+void FileDigests::stop() {
+    workers_.stop();
+    for (auto& f : files_) f.held.reset();
+}
 
 std::optional<FileFacts> FileDigests::unchanged(const std::wstring& name,
                                                 const std::wstring& path) {
     for (const auto& f : files_) {
         if (f.name != name) continue;
-        if (f.recorded) return installed_->facts_of(name, path);
-        workers_.wait(f.job);
-        if (!f.facts || stamp_of(path) != FileStamp{f.facts->size, f.written}) return std::nullopt;
+        if (!f.recorded) workers_.wait(f.job);
+        if (!f.facts) return std::nullopt;
+        if (f.held) return same_file(f.held.get(), path) ? f.facts : std::nullopt;
+        if (stamp_of(path) != FileStamp{f.facts->size, f.written, 0}) return std::nullopt;
         return f.facts;
     }
     return std::nullopt;

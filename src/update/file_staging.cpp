@@ -327,11 +327,14 @@ std::uint64_t joined(DWORD high, DWORD low) { return (std::uint64_t(high) << 32)
 }  // namespace
 
 std::optional<FileStamp> stamp_of(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
-    return FileStamp{
-        joined(info.nFileSizeHigh, info.nFileSizeLow),
-        joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+        !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+        return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                     static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart),
+                     static_cast<std::uint64_t>(basic.ChangeTime.QuadPart)};
 }
 
 std::optional<FileStamp> stamp_of(const std::wstring& path) {

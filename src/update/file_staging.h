@@ -145,12 +145,16 @@ std::uint32_t read_facts(const std::wstring& path, FileFacts& facts, win::HoldEv
 // The size and SHA-256 of a file's content; nothing when it cannot be read.
 std::optional<FileFacts> file_facts(const std::wstring& path, const std::wstring& root = {});
 
-// A file's size and the time of its last write (as Windows keeps it): whether it changed.
+// A file's size and the time of its last write (as Windows keeps it): whether it changed. Of an
+// open file also the time of its last change (FILE_BASIC_INFO.ChangeTime: any write, rename or
+// change of its times or attributes), which no copy or editor sets back; the comparison leaves
+// it out (a rename changes it).
 struct FileStamp {
-    std::uint64_t size = 0, written = 0;
-    bool operator==(const FileStamp&) const = default;
+    std::uint64_t size = 0, written = 0, changed = 0;
+    bool operator==(const FileStamp& o) const { return size == o.size && written == o.written; }
 };
-// Of the open file, or of the file at path (nothing for a folder or a file not there).
+// Of the open file, or of the file at path (nothing for a folder or a file not there; no change
+// time).
 std::optional<FileStamp> stamp_of(HANDLE file);
 std::optional<FileStamp> stamp_of(const std::wstring& path);
 

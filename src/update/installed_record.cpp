@@ -13,13 +13,13 @@
 
 namespace ledg::update {
 
-std::optional<FileFacts> InstalledRecord::facts_of(const std::wstring& name,
-                                                   const std::wstring& path) const {
+std::optional<FileFacts> InstalledRecord::facts_of(const std::wstring& name, HANDLE file) const {
     const auto e = std::find_if(files.begin(), files.end(),
                                 [&](const JournalEntry& f) { return f.name == name; });
     if (e == files.end() || e->dropped) return std::nullopt;
-    const auto now = stamp_of(path);
-    if (!now || now->size != e->size || now->written > written) return std::nullopt;
+    const auto now = stamp_of(file);
+    if (!now || now->size != e->size || now->changed == 0 || now->changed > changed)
+        return std::nullopt;
     return FileFacts{e->size, e->sha256};
 }
 
@@ -47,7 +47,7 @@ std::optional<InstalledRecord> read_installed_record(const std::wstring& folder,
         steps.remove(path);
         return std::nullopt;
     }
-    return InstalledRecord{journal->entries, stamp.written};
+    return InstalledRecord{journal->entries, stamp.changed};
 }
 
 void record_installed(const std::wstring& folder, const SwapSteps& steps) {

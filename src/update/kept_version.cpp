@@ -130,6 +130,8 @@ Keeping keep_side_copies(const std::wstring& folder, const Journal& journal, con
         put_in_place(staging, steps.events);
         return {Keeping::State::Kept, {}};
     } catch (const win::Win32Error& e) {
+        // The old files are let go of first: what is held stays until its last handle closes.
+        if (known) known->stop();
         clear_kept_files(folder, names, steps);
         return not_kept(e.text());
     }

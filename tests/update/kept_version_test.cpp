@@ -275,22 +275,26 @@ TEST_F(KeptVersion, SwapThatFailsLeavesTheKeptVersionAsItWas) {
     EXPECT_EQ(state(dir), "old, kept older");
 }
 
-// An old file that changes while the update runs (read for the record already or not): the
-// record says what elozo holds.
-TEST_F(KeptVersion, OldFileChangedMeanwhileIsRecordedAsKept) {
+// An old file is held without write sharing from the moment the update reads it for the record
+// until it is kept: nothing changes it meanwhile, and the record says what elozo holds.
+TEST_F(KeptVersion, OldFileCannotChangeWhileTheUpdateKeepsIt) {
     put(dir, kOld);
     Moments m;
-    bool changed = false;
+    bool tried = false;
     m.each = [&](const std::wstring&) {
-        if (changed) return;
-        changed = true;
-        write_file(dir + L"uzem.chm", "old op, changed since");
+        if (tried) return;
+        tried = true;
+        win::UniqueFile writer(::CreateFileW((dir + L"uzem.chm").c_str(), GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_FALSE(writer);
+        EXPECT_EQ(::GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
     };
     update_to(kNew, &m);
     const auto kept = update::check_kept(dir);
     EXPECT_EQ(kept.state, update::KeptCheck::State::Intact)
         << win::to_utf8(update::describe_kept(kept, dir));
-    EXPECT_EQ(read_all(update::kept_folder(dir) + L"uzem.chm"), "old op, changed since");
+    EXPECT_EQ(read_all(update::kept_folder(dir) + L"uzem.chm"), "old op");
 }
 
 // Keeping meets a hold that does not end: the update completes, the reason is told, and elozo
@@ -306,8 +310,8 @@ TEST_F(KeptVersion, HoldThatDoesNotEndLeavesNoHalfVersion) {
         // As soon as it can: the update may still be reading the old file for the record.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!held && std::chrono::steady_clock::now() < deadline)
-            held.reset(
-                ::CreateFileW(side.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            held.reset(::CreateFileW(side.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
     };
     update_to(kNew, &m);
     ASSERT_TRUE(held);
@@ -381,10 +385,10 @@ void shift_time(const std::wstring& path, std::chrono::seconds delta, const std:
 }
 
 // An update keeps what the record of the installed version says of a replaced file while
-// the file still has the recorded size and no later write: a file changed since is read
-// instead. A record that lies (or a file changed with its time set back) goes into the kept
-// version's record as it is, and /restore, which holds the kept files to that record,
-// refuses and changes nothing.
+// the file still has the recorded size and no later change: a file changed since is read
+// instead, also one whose last write was set back (as a copy that keeps its source's time does),
+// for its change time is later. A record that lies goes into the kept version's record as it is,
+// and /restore, which holds the kept files to that record, refuses and changes nothing.
 TEST_F(KeptVersion, KeepTakesTheInstalledRecordWhileTheFileIsAsRecorded) {
     install::InstallationSettings s;
     s.current_year = L"2026";
@@ -419,7 +423,7 @@ TEST_F(KeptVersion, KeepTakesTheInstalledRecordWhileTheFileIsAsRecorded) {
              write_file(uzem, "old oq");
              shift_time(uzem, std::chrono::seconds(-2), record);
          },
-         update::RestoreOutcome::KeptDiffers},
+         update::RestoreOutcome::Restored},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
