@@ -70,7 +70,12 @@ class FileRightsError : public FileRefusedError {
 class FileInTheWayError : public FileRefusedError {
   public:
     FileInTheWayError(DWORD code, const std::wstring& path, const std::wstring& root)
-        : FileRefusedError(code, path, path, root), what_(win::describe_entry(path, root)) {}
+        : FileRefusedError(code, path, path, root), what_(win::describe_entry(path, root)) {
+        // A name taken that no look finds: a link that leads nowhere (Wine shows none).
+        if (code == win::kLinkInTheWay &&
+            win::look_at(path, root).kind == win::Entry::Kind::Missing)
+            what_ = L"hivatkozás, amely nem mutat létező helyre";
+    }
     // What stands there ("hivatkozás, ide mutat: ...").
     const std::wstring& what_stands() const { return what_; }
 

@@ -98,7 +98,7 @@ Keeping keep_side_copies(const std::wstring& folder, const Journal& journal, con
             }
             if (win::path_exists(side)) {
                 if (const DWORD code = steps.move(side, into, true, into); code != ERROR_SUCCESS)
-                    throw_failure(into, code, win::in_the_way(code) ? side : into, folder);
+                    throw_failure(into, code, into, folder);
             } else if (!win::path_exists(into)) {
                 // Neither aside nor kept (moved by an earlier try that was cut off): lost.
                 throw_create_error(into, ERROR_FILE_NOT_FOUND);
