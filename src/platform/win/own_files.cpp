@@ -311,6 +311,12 @@ DWORD move_own_file(const std::wstring& from, const std::wstring& to, bool repla
     if (const DWORD code = open_own(from, how, file, root); code != ERROR_SUCCESS) return code;
     const DWORD at_target = refusal_of(look_at(to, root), Shape::File);
     if (at_target == ERROR_SUCCESS && !replace) return ERROR_ALREADY_EXISTS;
+    // Windows refuses to replace a read-only file (Wine, running as root, would not).
+    if (at_target == ERROR_SUCCESS) {
+        const DWORD attributes = ::GetFileAttributesW(to.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            return ERROR_ACCESS_DENIED;
+    }
     if (at_target != ERROR_SUCCESS && at_target != ERROR_FILE_NOT_FOUND) return at_target;
     if (const DWORD code = check_folder_of(to, root); code != ERROR_SUCCESS) return code;
     const std::wstring name = nt_path(to);
