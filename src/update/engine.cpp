@@ -119,7 +119,8 @@ bool already_current(const std::wstring& target) {
             return false;
     }
     for (const auto& f : kProgramFiles) {
-        const auto facts = file_facts(target + f.target);
+        // Read only as an own file: a link there is no file of this version.
+        const auto facts = file_facts(target + f.target, target);
         if (!facts || facts->sha256 != expected_sha256(f.resource)) return false;
     }
     return true;

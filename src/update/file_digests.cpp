@@ -8,39 +8,27 @@
 
 namespace ledg::update {
 
-namespace {
-
-// Whether the own file at path is the open file.
-bool same_file(HANDLE file, const std::wstring& path) {
-    win::UniqueFile there;
-    if (win::open_own(path, {}, there) != ERROR_SUCCESS) return false;
-    BY_HANDLE_FILE_INFORMATION a{}, b{};
-    return ::GetFileInformationByHandle(file, &a) &&
-           ::GetFileInformationByHandle(there.get(), &b) &&
-           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-}
-
-}  // namespace
-
 FileDigests::FileDigests(std::vector<std::pair<std::wstring, std::wstring>> files,
                          std::optional<InstalledRecord> installed)
     : installed_(std::move(installed)) {
     for (auto& [name, path] : files)
-        files_.push_back({std::move(name), std::move(path), {}, 0, 0, false, {}});
+        files_.push_back({std::move(name), std::move(path), {}, 0, 0, false});
     // Sizes as they are now, only to share the files out: the reading goes by what it reads.
     std::vector<Read*> small;
     for (auto& f : files_) {
-        // Held for reading and renaming only: nothing writes it from now on.
-        win::OwnOpen how;
-        how.access = GENERIC_READ;
-        how.share = FILE_SHARE_READ | FILE_SHARE_DELETE;
-        if (win::open_own(f.path, how, f.held) != ERROR_SUCCESS) f.held.reset();
-        // Decided now, before the file is renamed (a rename is a change too).
-        if (installed_ && f.held) f.facts = installed_->facts_of(f.name, f.held.get());
-        if (f.facts) {
-            f.recorded = true;
-            continue;
+        // Decided now, before the file is renamed (a rename is a change too); shared with
+        // everyone, as the update shares the old files while it reads them.
+        if (installed_) {
+            win::UniqueFile file;
+            if (win::open_own(f.path, {}, file) == ERROR_SUCCESS) {
+                f.facts = installed_->facts_of(f.name, file.get());
+                if (const auto stamp = stamp_of(file.get()); f.facts && stamp) {
+                    f.recorded = true;
+                    f.written = stamp->written;
+                    continue;
+                }
+                f.facts.reset();
+            }
         }
         const auto now = stamp_of(f.path);
         if (now && now->size >= kWorthAThread)
@@ -55,19 +43,17 @@ FileDigests::FileDigests(std::vector<std::pair<std::wstring, std::wstring>> file
     for (Read* f : small) f->job = job;
 }
 
-void FileDigests::stop() {
-    workers_.stop();
-    for (auto& f : files_) f.held.reset();
-}
+void FileDigests::stop() { workers_.stop(); }
 
 std::optional<FileFacts> FileDigests::unchanged(const std::wstring& name,
                                                 const std::wstring& path) {
     for (const auto& f : files_) {
         if (f.name != name) continue;
         if (!f.recorded) workers_.wait(f.job);
-        if (!f.facts) return std::nullopt;
-        if (f.held) return same_file(f.held.get(), path) ? f.facts : std::nullopt;
-        if (stamp_of(path) != FileStamp{f.facts->size, f.written, 0}) return std::nullopt;
+        // Still the file read (or recorded): a file of another size or time of its last write in
+        // its place is another file, or this one written since.
+        if (!f.facts || stamp_of(path) != FileStamp{f.facts->size, f.written, 0})
+            return std::nullopt;
         return f.facts;
     }
     return std::nullopt;

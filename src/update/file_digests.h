@@ -1,9 +1,7 @@
 // The size and SHA-256 of files that nothing changes for a while, for the record of the previous
-// version that keeps them: the old program files. Each is held open from the start without write
-// sharing, so that nothing writes it until its digest is asked for (it may be renamed meanwhile,
-// and is then still the file held). What the record of the installed version says of a file
-// (update/installed_record.h) is taken when the file has not changed since the record; the others
-// are
+// version that keeps them: the old program files. What the record of the installed version says
+// of a file (update/installed_record.h) is taken when the file has not changed since the record
+// (its change time, looked at before the update renames it); the others are
 // read on threads of their own while the caller goes on, hashed while their successors are
 // written and checked. Each large file is read on a thread of its own and the small ones
 // together on one more, so that the program's 25 MB do not hold up the others. A file that
@@ -16,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win/handle.h"
 #include "update/file_staging.h"
 #include "update/installed_record.h"
 #include "update/workers.h"
@@ -34,12 +31,10 @@ class FileDigests {
     FileDigests& operator=(const FileDigests&) = delete;
 
     // The size and SHA-256 of the file of that name, once read or taken from the record, when
-    // the file now at path (it may have been renamed since) is the file held since then (or,
-    // when it could not be held, still has the size and the time of its last write that it had
-    // while it was read); nothing otherwise. Waits for the reading of that file.
+    // the file now at path (it may have been renamed since) still has the size and the time of
+    // its last write that it had then; nothing otherwise. Waits for the reading of that file.
     std::optional<FileFacts> unchanged(const std::wstring& name, const std::wstring& path);
-    // Ends the reading at once (what is not read has no digest), waits for the threads and lets
-    // go of the files.
+    // Ends the reading at once (what is not read has no digest) and waits for the threads.
     void stop();
 
   private:
@@ -49,7 +44,6 @@ class FileDigests {
         std::uint64_t written = 0;  // the time of the last write, as Windows keeps it
         std::size_t job = 0;        // the job of workers_ that reads it
         bool recorded = false;      // taken from the record of the installed version, not read
-        win::UniqueFile held;       // open without write sharing since the start
     };
     void read(Read& f);
 

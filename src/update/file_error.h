@@ -16,7 +16,7 @@ namespace ledg::update {
 // The text of a file step's code: the system's, or what stands in the way at path (a link with
 // where it leads, a device, a folder where a file should be) for the refusals of the own-file
 // rule (platform/win/own_files.h).
-inline std::wstring step_text(DWORD code, const std::wstring& path, const std::wstring& root = {}) {
+inline std::wstring step_text(DWORD code, const std::wstring& path, const win::OwnRoot& root = {}) {
     if (!win::in_the_way(code)) return win::system_message(code);
     return L"a helyén " + win::describe_entry(path, root) +
            L"; a program nem követi és nem módosítja";
@@ -24,14 +24,14 @@ inline std::wstring step_text(DWORD code, const std::wstring& path, const std::w
 
 // "Cannot create file "<path>". <the text of code>"
 inline win::Win32Error create_error(const std::wstring& path, DWORD code,
-                                    const std::wstring& root = {}) {
+                                    const win::OwnRoot& root = {}) {
     return win::Win32Error::with_text(
         code, L"Cannot create file \"" + path + L"\". " + step_text(code, path, root));
 }
 
 // Raises win::Win32Error "Cannot create file "<path>". <the text of code>".
 [[noreturn]] inline void throw_create_error(const std::wstring& path, DWORD code,
-                                            const std::wstring& root = {}) {
+                                            const win::OwnRoot& root = {}) {
     throw create_error(path, code, root);
 }
 
@@ -40,7 +40,7 @@ inline win::Win32Error create_error(const std::wstring& path, DWORD code,
 class FileRefusedError : public win::Win32Error {
   public:
     FileRefusedError(DWORD code, const std::wstring& target, std::wstring refused,
-                     const std::wstring& root = {})
+                     const win::OwnRoot& root = {})
         : win::Win32Error(create_error(target, code, root)), refused_(std::move(refused)) {}
     // The file refused.
     const std::wstring& refused() const { return refused_; }
@@ -69,7 +69,7 @@ class FileRightsError : public FileRefusedError {
 // refused, nothing was done through it, and no wait changes it.
 class FileInTheWayError : public FileRefusedError {
   public:
-    FileInTheWayError(DWORD code, const std::wstring& path, const std::wstring& root)
+    FileInTheWayError(DWORD code, const std::wstring& path, const win::OwnRoot& root)
         : FileRefusedError(code, path, path, root), what_(win::describe_entry(path, root)) {
         // A name taken that no look finds: a link that leads nowhere (Wine shows none).
         if (code == win::kLinkInTheWay &&
@@ -88,12 +88,12 @@ class FileInTheWayError : public FileRefusedError {
 // FileRightsError when this account may not write it, a FileInTheWayError for a link or a device
 // at path.
 [[noreturn]] inline void throw_failure(const std::wstring& target, DWORD code,
-                                       const std::wstring& path, const std::wstring& root = {}) {
+                                       const std::wstring& path, const win::OwnRoot& root = {}) {
     if (code == win::kLinkInTheWay || code == win::kDeviceInTheWay)
         throw FileInTheWayError(code, path, root);
     if (win::is_hold(code, path)) throw FileHeldError(code, target, path);
     if (win::is_refusal_of_rights(code, path)) throw FileRightsError(code, target, path);
-    throw_create_error(target, code, path == target ? root : std::wstring());
+    throw_create_error(target, code, path == target ? root : win::OwnRoot());
 }
 
 }  // namespace ledg::update

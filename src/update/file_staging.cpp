@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t kWritePiece = 256 * 1024;
 
 // The refusal of one try.
-std::uint32_t refusal_now(const std::wstring& path, const std::wstring& root) {
+std::uint32_t refusal_now(const std::wstring& path, const win::OwnRoot& root) {
     const win::Entry entry = win::look_at(path, root);
     if (entry.kind == win::Entry::Kind::Missing) return ERROR_SUCCESS;
     // A folder where the file should be cannot be replaced by it, as Windows refuses it.
@@ -117,12 +117,12 @@ class StagingFlusher {
 }  // namespace
 
 std::uint32_t replace_refusal(const std::wstring& path, win::HoldEvents* events,
-                              const std::wstring& root) {
+                              const win::OwnRoot& root) {
     return win::retry_while_held([&] { return refusal_now(path, root); }, path, events);
 }
 
 void check_replaceable(const std::wstring& path, win::HoldEvents* events,
-                       const std::wstring& root) {
+                       const win::OwnRoot& root) {
     if (const DWORD code = replace_refusal(path, events, root); code != ERROR_SUCCESS)
         throw_failure(path, code, path, root);
 }
@@ -225,7 +225,7 @@ void move_into_place(const Staging& file, win::HoldEvents* events) {
 }
 
 std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events,
-                          const std::wstring& root) {
+                          const win::OwnRoot& root) {
     const DWORD code = win::retry_while_held([&] { return win::delete_own_file(path, root); }, path,
                                              events, win::HoldNeed::Leftover);
     if (code != ERROR_SUCCESS && events && win::is_hold(code, path)) events->left(path);
@@ -233,13 +233,13 @@ std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events,
 }
 
 PieceReader::PieceReader(const std::wstring& path, std::chrono::milliseconds hold_budget,
-                         bool share_delete, const std::wstring& root) {
+                         bool share_delete, const win::OwnRoot& root) {
     win::SilentHoldWait wait(hold_budget);
     *this = PieceReader(path, &wait, share_delete, root);
 }
 
 PieceReader::PieceReader(const std::wstring& path, win::HoldEvents* events, bool share_delete,
-                         const std::wstring& root) {
+                         const win::OwnRoot& root) {
     win::OwnOpen how;
     how.access = GENERIC_READ;
     how.share = FILE_SHARE_READ | FILE_SHARE_WRITE | (share_delete ? FILE_SHARE_DELETE : DWORD(0));
@@ -289,14 +289,14 @@ std::uint32_t facts_of(PieceReader& reader, FileFacts& facts) {
 
 std::uint32_t read_pieces(const std::wstring& path,
                           const std::function<void(std::span<const std::byte>)>& take,
-                          std::chrono::milliseconds hold_budget, const std::wstring& root) {
+                          std::chrono::milliseconds hold_budget, const win::OwnRoot& root) {
     PieceReader reader(path, hold_budget, false, root);
     return read_all_pieces(reader, take);
 }
 
 std::uint32_t read_pieces(const std::wstring& path,
                           const std::function<void(std::span<const std::byte>)>& take,
-                          win::HoldEvents* events, const std::wstring& root) {
+                          win::HoldEvents* events, const win::OwnRoot& root) {
     PieceReader reader(path, events, false, root);
     return read_all_pieces(reader, take);
 }
@@ -308,12 +308,12 @@ std::uint32_t read_facts(const std::wstring& path, FileFacts& facts,
 }
 
 std::uint32_t read_facts(const std::wstring& path, FileFacts& facts, win::HoldEvents* events,
-                         const std::wstring& root) {
+                         const win::OwnRoot& root) {
     PieceReader reader(path, events, false, root);
     return facts_of(reader, facts);
 }
 
-std::optional<FileFacts> file_facts(const std::wstring& path, const std::wstring& root) {
+std::optional<FileFacts> file_facts(const std::wstring& path, const win::OwnRoot& root) {
     FileFacts facts;
     PieceReader reader(path, win::kHoldBudget, false, root);
     if (facts_of(reader, facts) != ERROR_SUCCESS) return std::nullopt;
@@ -346,11 +346,10 @@ std::optional<FileStamp> stamp_of(const std::wstring& path) {
                      joined(d.ftLastWriteTime.dwHighDateTime, d.ftLastWriteTime.dwLowDateTime)};
 }
 
-std::uint32_t read_small_file(const std::wstring& path, std::string& text,
-                              std::chrono::milliseconds hold_budget, FileStamp* stamp,
-                              const std::wstring& root) {
+namespace {
+
+std::uint32_t read_small(PieceReader& reader, std::string& text, FileStamp* stamp) {
     text.clear();
-    PieceReader reader(path, hold_budget, false, root);
     if (reader.opened() != ERROR_SUCCESS) return reader.opened();
     if (stamp) {
         const auto now = stamp_of(reader.handle());
@@ -365,6 +364,21 @@ std::uint32_t read_small_file(const std::wstring& path, std::string& text,
         if (text.size() + piece.size() > kRecordLimit) return ERROR_FILE_TOO_LARGE;
         text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
     }
+}
+
+}  // namespace
+
+std::uint32_t read_small_file(const std::wstring& path, std::string& text,
+                              std::chrono::milliseconds hold_budget, FileStamp* stamp,
+                              const win::OwnRoot& root) {
+    PieceReader reader(path, hold_budget, false, root);
+    return read_small(reader, text, stamp);
+}
+
+std::uint32_t read_small_file(const std::wstring& path, std::string& text, win::HoldEvents* events,
+                              const win::OwnRoot& root) {
+    PieceReader reader(path, events, false, root);
+    return read_small(reader, text, nullptr);
 }
 
 }  // namespace ledg::update

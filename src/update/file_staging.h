@@ -14,6 +14,7 @@
 #include "platform/sha256.h"
 #include "platform/win/file_holds.h"
 #include "platform/win/handle.h"
+#include "platform/win/own_files.h"
 #include "update/folder_names.h"
 
 namespace ledg::update {
@@ -27,11 +28,11 @@ namespace ledg::update {
 // A link, a device or a folder at path is refused as such (platform/win/own_files.h; root: the
 // folder of the installation that path lies in).
 std::uint32_t replace_refusal(const std::wstring& path, win::HoldEvents* events = nullptr,
-                              const std::wstring& root = {});
+                              const win::OwnRoot& root = {});
 // Raises the create error of path when replace_refusal refuses it; a FileHeldError when the
 // refusal is a hold that did not end, a FileInTheWayError for a link or a device.
 void check_replaceable(const std::wstring& path, win::HoldEvents* events = nullptr,
-                       const std::wstring& root = {});
+                       const win::OwnRoot& root = {});
 
 // One file to stage: its bytes go to staged, the temporary name beside target. sha256, when
 // known, is the SHA-256 of bytes (recorded when the payload was embedded): the file is then
@@ -47,7 +48,7 @@ struct Staging {
     std::uint64_t source_size = 0;
     // The folder of the installation that target lies in (platform/win/own_files.h); empty: the
     // target's own folder.
-    std::wstring root = {};
+    win::OwnRoot root = {};
 
     std::uint64_t size() const { return source.empty() ? bytes.size() : source_size; }
 };
@@ -90,7 +91,7 @@ void move_into_place(const Staging& file, win::HoldEvents* events = nullptr);
 // refused), waiting while another program holds it as long as events give a leftover; the Win32
 // code of the failed deletion, else 0 (told to events as left when a hold keeps the file).
 std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events = nullptr,
-                          const std::wstring& root = {});
+                          const win::OwnRoot& root = {});
 
 // A file read from its start a piece of at most a quarter MiB at a time, through one buffer, so
 // that memory stays small whatever the file's size. Shared for reading and writing (a staged file
@@ -104,9 +105,9 @@ class PieceReader {
     static constexpr std::size_t kPiece = 256 * 1024;
 
     PieceReader(const std::wstring& path, std::chrono::milliseconds hold_budget,
-                bool share_delete = false, const std::wstring& root = {});
+                bool share_delete = false, const win::OwnRoot& root = {});
     PieceReader(const std::wstring& path, win::HoldEvents* events, bool share_delete = false,
-                const std::wstring& root = {});
+                const win::OwnRoot& root = {});
     // The Win32 code of a failed open, else 0.
     std::uint32_t opened() const { return opened_; }
     // The next bytes, at most n (and kPiece), none at the end of the file; valid until the next
@@ -126,10 +127,10 @@ class PieceReader {
 std::uint32_t read_pieces(const std::wstring& path,
                           const std::function<void(std::span<const std::byte>)>& take,
                           std::chrono::milliseconds hold_budget = win::kHoldBudget,
-                          const std::wstring& root = {});
+                          const win::OwnRoot& root = {});
 std::uint32_t read_pieces(const std::wstring& path,
                           const std::function<void(std::span<const std::byte>)>& take,
-                          win::HoldEvents* events, const std::wstring& root = {});
+                          win::HoldEvents* events, const win::OwnRoot& root = {});
 
 struct FileFacts {
     std::uint64_t size = 0;
@@ -141,9 +142,9 @@ std::uint32_t read_facts(const std::wstring& path, FileFacts& facts,
                          std::chrono::milliseconds hold_budget = win::kHoldBudget);
 // The same with the waits told to events, for an own file of root.
 std::uint32_t read_facts(const std::wstring& path, FileFacts& facts, win::HoldEvents* events,
-                         const std::wstring& root);
+                         const win::OwnRoot& root);
 // The size and SHA-256 of a file's content; nothing when it cannot be read.
-std::optional<FileFacts> file_facts(const std::wstring& path, const std::wstring& root = {});
+std::optional<FileFacts> file_facts(const std::wstring& path, const win::OwnRoot& root = {});
 
 // A file's size and the time of its last write (as Windows keeps it): whether it changed. Of an
 // open file also the time of its last change (FILE_BASIC_INFO.ChangeTime: any write, rename or
@@ -167,6 +168,9 @@ inline constexpr std::size_t kRecordLimit = 64 * 1024;
 // more than kRecordLimit bytes is ERROR_FILE_TOO_LARGE.
 std::uint32_t read_small_file(const std::wstring& path, std::string& text,
                               std::chrono::milliseconds hold_budget = win::kHoldBudget,
-                              FileStamp* stamp = nullptr, const std::wstring& root = {});
+                              FileStamp* stamp = nullptr, const win::OwnRoot& root = {});
+// The same with the waits told to events, for an own file of root.
+std::uint32_t read_small_file(const std::wstring& path, std::string& text, win::HoldEvents* events,
+                              const win::OwnRoot& root);
 
 }  // namespace ledg::update

@@ -28,7 +28,7 @@ struct Names {
 
 // A name the swap needs is in use. A folder there is named as such: the system's text for the
 // code ("file already exists") would send the operator looking for a file.
-void refuse_taken(const std::wstring& path, const std::wstring& folder) {
+void refuse_taken(const std::wstring& path, const win::OwnRoot& folder) {
     const win::Entry entry = win::look_at(path, folder);
     if (entry.kind == win::Entry::Kind::Missing) return;
     if (entry.kind == win::Entry::Kind::Link || entry.kind == win::Entry::Kind::Device)
@@ -202,21 +202,22 @@ Keeping replace_files(const std::wstring& folder, std::span<const NewFile> files
     std::vector<std::wstring> names;
     for (const auto& f : files) names.push_back(f.name);
     recover_folder(folder, names, events);
-    const SwapSteps steps{events, folder};
+    const SwapSteps steps{events, win::OwnRoot(folder)};
+    const win::OwnRoot& root = steps.root;
 
     // Nothing is touched unless every old file can go and every name the swap needs is free.
     Journal journal;
     for (const auto& f : files) {
         const Names n(folder, f.name);
-        check_replaceable(n.target, events, folder);
-        refuse_taken(n.staged, folder);
-        refuse_taken(n.side, folder);
+        check_replaceable(n.target, events, root);
+        refuse_taken(n.staged, root);
+        refuse_taken(n.side, root);
         journal.entries.push_back(
             {f.name, win::file_exists(n.target), f.dropped ? 0 : f.size(), {}, f.dropped});
         // Only what was there before is worth keeping.
         journal.keep = journal.keep || (keep && journal.entries.back().had_old);
     }
-    refuse_taken(folder + kJournalName, folder);
+    refuse_taken(folder + kJournalName, root);
 
     // What the kept version's record needs of the old files is taken from the record of the
     // version they are, or read while the new ones are written and checked: the folder is
@@ -236,7 +237,7 @@ Keeping replace_files(const std::wstring& folder, std::span<const NewFile> files
             if (f.dropped) continue;
             const Names n(folder, f.name);
             staging.push_back(
-                {n.target, n.staged, f.bytes, f.sha256, f.source, f.source_size, folder});
+                {n.target, n.staged, f.bytes, f.sha256, f.source, f.source_size, root});
             // What the check must find; a file copied from disk always comes with it.
             journal.entries[i].sha256 = f.sha256 ? *f.sha256 : sha256(f.bytes);
         }
@@ -267,8 +268,8 @@ Keeping replace_files(const std::wstring& folder, std::span<const NewFile> files
             const Names n(folder, e.name);
             const auto move_or_raise = [&](const std::wstring& from, const std::wstring& to,
                                            bool replace) {
-                if (const DWORD code = move_file(from, to, replace, n.target, events,
-                                                 win::HoldNeed::Needed, folder);
+                if (const DWORD code =
+                        move_file(from, to, replace, n.target, events, win::HoldNeed::Needed, root);
                     code != ERROR_SUCCESS)
                     throw_failure(n.target, code, win::in_the_way(code) ? from : n.target, folder);
                 if (events) events->moved(from, to);
@@ -292,7 +293,7 @@ Keeping replace_files(const std::wstring& folder, std::span<const NewFile> files
 
 Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names,
                         SwapEvents* events) {
-    const SwapSteps steps{events, folder};
+    const SwapSteps steps{events, win::OwnRoot(folder)};
     const std::wstring journal_path = folder + kJournalName;
     // A journal that never got its name.
     if (win::file_exists(journal_path + kStagedSuffix)) steps.remove(journal_path + kStagedSuffix);

@@ -19,13 +19,13 @@ constexpr DWORD kVolumeLabel = 0x8;
 
 bool clean_folder(const std::wstring& folder,
                   const std::function<void(const std::wstring&)>& removed, SwapEvents* events,
-                  const std::wstring& root) {
+                  const win::OwnRoot& root) {
     std::wstring f = install::add_backslash(folder);
     // A drive root keeps its backslash: "C:" alone would mean the drive's current folder.
     const bool drive_root = f.size() == 3 && f[1] == L':' && f[2] == L'\\';
     if (!drive_root) f = install::remove_backslash(f);
-    const std::wstring base = root.empty() ? f : root;
-    if (const DWORD code = win::refusal_of(win::look_at(f, drive_root ? std::wstring() : base),
+    const win::OwnRoot base = root.empty() ? win::OwnRoot(f) : root;
+    if (const DWORD code = win::refusal_of(win::look_at(f, drive_root ? win::OwnRoot() : base),
                                            win::Shape::Folder);
         code != ERROR_SUCCESS) {
         tell_in_the_way(events, code, f, base);

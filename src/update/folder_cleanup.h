@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/win/own_files.h"
 #include "update/file_swap.h"
 
 namespace ledg::update {
@@ -19,6 +20,6 @@ namespace ledg::update {
 // path of more than 255 characters raises ledg::RangeError.
 bool clean_folder(const std::wstring& folder,
                   const std::function<void(const std::wstring&)>& removed = {},
-                  SwapEvents* events = nullptr, const std::wstring& root = {});
+                  SwapEvents* events = nullptr, const win::OwnRoot& root = {});
 
 }  // namespace ledg::update

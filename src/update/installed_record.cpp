@@ -35,9 +35,10 @@ std::optional<InstalledRecord> read_installed_record(const std::wstring& folder,
     FileStamp stamp;
     // Not there, held or unreadable now: the files are read instead, and a record stays for
     // later.
-    const DWORD code = read_small_file(path, text, std::chrono::milliseconds(0), &stamp, folder);
+    const DWORD code =
+        read_small_file(path, text, std::chrono::milliseconds(0), &stamp, steps.root);
     // A link or a device in its place is told and left as it is: the files are read.
-    tell_in_the_way(steps.events, code, path, folder);
+    tell_in_the_way(steps.events, code, path, steps.root);
     if (code != ERROR_SUCCESS && code != ERROR_FILE_TOO_LARGE) return std::nullopt;
     const auto journal = code == ERROR_SUCCESS ? parse_journal(text) : std::nullopt;
     const auto fault = journal ? installed_record_fault(*journal, names)
@@ -60,7 +61,7 @@ void record_installed(const std::wstring& folder, const SwapSteps& steps) {
         // No elozo to be had (a file or a link in its way): no record, as before there was one.
     }
     steps.remove(journal);
-    if (win::refusal_of(win::look_at(record, folder), win::Shape::File) == ERROR_SUCCESS)
+    if (win::refusal_of(win::look_at(record, steps.root), win::Shape::File) == ERROR_SUCCESS)
         steps.remove(record);
 }
 

@@ -21,9 +21,9 @@ namespace {
 // kept version), or a link, a device or a file in its place, which is told and left as it is.
 bool kept_folder_is_ours(const std::wstring& folder, const SwapSteps& steps) {
     const std::wstring kept = kept_folder(folder);
-    const DWORD code = win::refusal_of(win::look_at(kept, folder), win::Shape::Folder);
+    const DWORD code = win::refusal_of(win::look_at(kept, steps.root), win::Shape::Folder);
     if (code == win::kLinkInTheWay || code == win::kDeviceInTheWay)
-        tell_in_the_way(steps.events, code, install::remove_backslash(kept), folder);
+        tell_in_the_way(steps.events, code, install::remove_backslash(kept), steps.root);
     return code == ERROR_SUCCESS;
 }
 
@@ -37,7 +37,7 @@ void clear_kept_files(const std::wstring& folder, std::span<const std::wstring> 
         if (win::path_exists(kept + name)) steps.remove(kept + name);
     const std::wstring staged = kept + kKeptRecordName + kStagedSuffix;
     if (win::path_exists(staged)) steps.remove(staged);
-    win::remove_own_folder(kept, folder);
+    win::remove_own_folder(kept, steps.root);
 }
 
 std::wstring facts_text(std::uint64_t size, const Sha256Digest& digest) {
@@ -66,20 +66,21 @@ Keeping keep_side_copies(const std::wstring& folder, const Journal& journal, con
     const std::wstring kept = kept_folder(folder);
     const std::wstring record = kept + kKeptRecordName;
     // Nothing is looked for in an elozo that is not a folder of its own.
-    const win::Entry at_kept = win::look_at(kept, folder);
+    const win::Entry at_kept = win::look_at(kept, steps.root);
     if (at_kept.kind != win::Entry::Kind::Missing && at_kept.kind != win::Entry::Kind::Folder) {
         const DWORD code = win::refusal_of(at_kept, win::Shape::Folder);
-        tell_in_the_way(steps.events, code, install::remove_backslash(kept), folder);
+        tell_in_the_way(steps.events, code, install::remove_backslash(kept), steps.root);
         return not_kept(
             create_error(install::remove_backslash(kept),
-                         code == win::kFileInTheWay ? DWORD(ERROR_ALREADY_EXISTS) : code, folder)
+                         code == win::kFileInTheWay ? DWORD(ERROR_ALREADY_EXISTS) : code,
+                         steps.root)
                 .text());
     }
     // The record goes first: from here until the new one is in place, elozo holds no version.
     if (at_kept.kind == win::Entry::Kind::Folder && win::path_exists(record)) {
         if (const DWORD code = steps.remove(record, win::HoldNeed::Needed); code != ERROR_SUCCESS)
             return not_kept(L"a korábban megőrzött változat leírása nem törölhető (" +
-                            step_text(code, record, folder) + L"), az a változat maradt: " +
+                            step_text(code, record, steps.root) + L"), az a változat maradt: " +
                             record);
     }
     std::vector<std::wstring> names;
@@ -93,12 +94,12 @@ Keeping keep_side_copies(const std::wstring& folder, const Journal& journal, con
                 if (win::path_exists(into))
                     if (const DWORD code = steps.remove(into, win::HoldNeed::Needed);
                         code != ERROR_SUCCESS)
-                        throw_failure(into, code, into, folder);
+                        throw_failure(into, code, into, steps.root);
                 continue;
             }
             if (win::path_exists(side)) {
                 if (const DWORD code = steps.move(side, into, true, into); code != ERROR_SUCCESS)
-                    throw_failure(into, code, into, folder);
+                    throw_failure(into, code, into, steps.root);
             } else if (!win::path_exists(into)) {
                 // Neither aside nor kept (moved by an earlier try that was cut off): lost.
                 throw_create_error(into, ERROR_FILE_NOT_FOUND);
@@ -116,9 +117,9 @@ Keeping keep_side_copies(const std::wstring& folder, const Journal& journal, con
             auto facts = known ? known->unchanged(e.name, into) : std::nullopt;
             if (!facts) {
                 FileFacts read;
-                if (const DWORD code = read_facts(into, read, steps.events, folder);
+                if (const DWORD code = read_facts(into, read, steps.events, steps.root);
                     code != ERROR_SUCCESS)
-                    throw_failure(into, code, into, folder);
+                    throw_failure(into, code, into, steps.root);
                 facts = read;
             }
             files.push_back({e.name, true, facts->size, facts->sha256});
@@ -126,7 +127,7 @@ Keeping keep_side_copies(const std::wstring& folder, const Journal& journal, con
         const std::string text = format_kept_record(files);
         Staging staging{record, record + kStagedSuffix,
                         std::as_bytes(std::span(text.data(), text.size()))};
-        staging.root = folder;
+        staging.root = steps.root;
         put_in_place(staging, steps.events);
         return {Keeping::State::Kept, {}};
     } catch (const win::Win32Error& e) {
@@ -151,25 +152,31 @@ void clear_half_kept(const std::wstring& folder, std::span<const std::wstring> n
 
 KeptCheck check_kept(const std::wstring& folder, win::HoldEvents* events) {
     KeptCheck c;
+    const win::OwnRoot root(folder);
     const std::wstring kept = kept_folder(folder);
     const std::wstring record = kept + kKeptRecordName;
     // What stands at elozo or at the record is looked at, never followed.
     for (const std::wstring& path : {install::remove_backslash(kept), record}) {
-        const win::Entry e = win::look_at(path, folder);
+        const win::Entry e = win::look_at(path, root);
         if (e.kind == win::Entry::Kind::Missing) return c;
         if (e.kind == win::Entry::Kind::Link || e.kind == win::Entry::Kind::Device) {
             c.state = KeptCheck::State::NotOwn;
             c.path = path;
-            c.why = win::describe_entry(path, folder);
+            c.why = win::describe_entry(path, root);
             return c;
         }
     }
     c.path = record;
     c.state = KeptCheck::State::Damaged;
     std::string text;
-    const DWORD code = read_small_file(record, text, win::kHoldBudget, nullptr, folder);
+    const DWORD code = events ? read_small_file(record, text, events, root)
+                              : read_small_file(record, text, win::kHoldBudget, nullptr, root);
+    if (code != ERROR_SUCCESS && win::is_hold(code, record)) {
+        c.state = KeptCheck::State::Held;
+        return c;
+    }
     if (code != ERROR_SUCCESS && code != ERROR_FILE_TOO_LARGE) {
-        c.why = step_text(code, record, folder);
+        c.why = step_text(code, record, root);
         return c;
     }
     const auto files = code != ERROR_SUCCESS ? std::nullopt : parse_kept_record(text);
@@ -196,12 +203,12 @@ KeptCheck check_kept(const std::wstring& folder, win::HoldEvents* events) {
         if (!f.had_old) continue;
         const std::wstring path = kept + f.name;
         FileFacts facts;
-        const DWORD read = events ? read_facts(path, facts, events, folder)
+        const DWORD read = events ? read_facts(path, facts, events, root)
                                   : read_facts(path, facts, win::kHoldBudget);
         c.path = path;
         if (read == win::kLinkInTheWay || read == win::kDeviceInTheWay) {
             c.state = KeptCheck::State::NotOwn;
-            c.why = win::describe_entry(path, folder);
+            c.why = win::describe_entry(path, root);
             return c;
         }
         // Held for longer than the wait: the file is not said to have changed.

@@ -6,13 +6,13 @@
 namespace ledg::update {
 
 void tell_in_the_way(SwapEvents* events, DWORD code, const std::wstring& path,
-                     const std::wstring& root) {
+                     const win::OwnRoot& root) {
     if (events && win::in_the_way(code)) events->in_the_way(path, win::describe_entry(path, root));
 }
 
 DWORD move_file(const std::wstring& from, const std::wstring& to, bool replace,
                 const std::wstring& named, SwapEvents* events, win::HoldNeed need,
-                const std::wstring& root) {
+                const win::OwnRoot& root) {
     const DWORD code = win::retry_while_held(
         [&] { return win::move_own_file(from, to, replace, root); }, named, events, need);
     if (win::in_the_way(code)) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/win/own_files.h"
 #include "update/file_swap.h"
 
 namespace ledg::update {
@@ -18,11 +19,11 @@ namespace ledg::update {
 // refused at once and told to events. The Win32 code of the last try.
 DWORD move_file(const std::wstring& from, const std::wstring& to, bool replace,
                 const std::wstring& named, SwapEvents* events,
-                win::HoldNeed need = win::HoldNeed::Needed, const std::wstring& root = {});
+                win::HoldNeed need = win::HoldNeed::Needed, const win::OwnRoot& root = {});
 
 struct SwapSteps {
     SwapEvents* events;
-    std::wstring root;  // the folder of the installation the steps work in
+    win::OwnRoot root;  // the folder of the installation the steps work in
     // named: the file's own name (not the temporary or side name). Told to events as moved.
     DWORD move(const std::wstring& from, const std::wstring& to, bool replace,
                const std::wstring& named, win::HoldNeed need = win::HoldNeed::Needed) const;
@@ -34,6 +35,6 @@ struct SwapSteps {
 // Tells events of a refusal of what stands at path (a link, a device, a folder where a file
 // should be), with what it is; nothing for any other code.
 void tell_in_the_way(SwapEvents* events, DWORD code, const std::wstring& path,
-                     const std::wstring& root);
+                     const win::OwnRoot& root);
 
 }  // namespace ledg::update

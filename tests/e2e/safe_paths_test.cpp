@@ -12,6 +12,7 @@
 
 #include "app/update_log.h"
 #include "e2e/updater_fixture.h"
+#include "platform/win/handle.h"
 #include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
@@ -70,17 +71,32 @@ TEST_F(SafePaths, LinkedElozoDeletesNothing) {
 // it was, and the next start refuses it again.
 TEST_F(SafePaths, KillDuringTheRefusalOfALinkLeavesNothingChanged) {
     const PlantedLink link(prg + L"elozo", prg.substr(0, prg.size() - 1));
-    auto process = launch(L"/?");
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    // The log as the program writes it meanwhile (shared with its writer).
+    const auto logged = [&](const std::wstring& part) {
+        win::UniqueFile file(::CreateFileW(log_path.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
+        std::string text(64 * 1024, '\0');
+        DWORD got = 0;
+        if (!file || !::ReadFile(file.get(), text.data(), DWORD(text.size()), &got, nullptr))
+            return false;
+        text.resize(got);
+        return win::from_utf8(text).find(part) != std::wstring::npos;
+    };
     bool refused = false;
-    // The process is looked at between the looks at the log: it may end first.
-    while (!refused && std::chrono::steady_clock::now() < deadline &&
-           ::WaitForSingleObject(process.get(), 2) == WAIT_TIMEOUT) {
-        refused = file_exists(log_path) &&
-                  win::from_utf8(read_all(log_path)).find(L"elutasítva") != std::wstring::npos;
+    {
+        auto process = launch(L"/?");
+        // Ended whatever happens here: a /? that lives on waits for its OK.
+        const win::ScopeExit kill([&] {
+            ::TerminateProcess(process.get(), 9);
+            ::WaitForSingleObject(process.get(), INFINITE);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        // The process is looked at between the looks at the log: it may end first.
+        while (!refused && std::chrono::steady_clock::now() < deadline &&
+               ::WaitForSingleObject(process.get(), 2) == WAIT_TIMEOUT)
+            refused = logged(L"elutasítva");
     }
-    ::TerminateProcess(process.get(), 9);
-    ::WaitForSingleObject(process.get(), INFINITE);
     EXPECT_TRUE(refused);
     EXPECT_EQ(version(), "old");
     const RunResult next = run(L"/?");

@@ -275,26 +275,22 @@ TEST_F(KeptVersion, SwapThatFailsLeavesTheKeptVersionAsItWas) {
     EXPECT_EQ(state(dir), "old, kept older");
 }
 
-// An old file is held without write sharing from the moment the update reads it for the record
-// until it is kept: nothing changes it meanwhile, and the record says what elozo holds.
-TEST_F(KeptVersion, OldFileCannotChangeWhileTheUpdateKeepsIt) {
+// An old file that changes while the update runs (read for the record already or not): the
+// record says what elozo holds.
+TEST_F(KeptVersion, OldFileChangedMeanwhileIsRecordedAsKept) {
     put(dir, kOld);
     Moments m;
-    bool tried = false;
+    bool changed = false;
     m.each = [&](const std::wstring&) {
-        if (tried) return;
-        tried = true;
-        win::UniqueFile writer(::CreateFileW((dir + L"uzem.chm").c_str(), GENERIC_WRITE,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                             nullptr, OPEN_EXISTING, 0, nullptr));
-        EXPECT_FALSE(writer);
-        EXPECT_EQ(::GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+        if (changed) return;
+        changed = true;
+        write_file(dir + L"uzem.chm", "old op, changed since");
     };
     update_to(kNew, &m);
     const auto kept = update::check_kept(dir);
     EXPECT_EQ(kept.state, update::KeptCheck::State::Intact)
         << win::to_utf8(update::describe_kept(kept, dir));
-    EXPECT_EQ(read_all(update::kept_folder(dir) + L"uzem.chm"), "old op");
+    EXPECT_EQ(read_all(update::kept_folder(dir) + L"uzem.chm"), "old op, changed since");
 }
 
 // Keeping meets a hold that does not end: the update completes, the reason is told, and elozo
@@ -310,8 +306,8 @@ TEST_F(KeptVersion, HoldThatDoesNotEndLeavesNoHalfVersion) {
         // As soon as it can: the update may still be reading the old file for the record.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!held && std::chrono::steady_clock::now() < deadline)
-            held.reset(::CreateFileW(side.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
+            held.reset(
+                ::CreateFileW(side.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     };
     update_to(kNew, &m);
     ASSERT_TRUE(held);

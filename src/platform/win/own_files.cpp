@@ -35,16 +35,23 @@ std::wstring final_path(HANDLE file) {
     return {};
 }
 
+// The final path of a folder, reached as the system reaches it.
+std::wstring folder_final_path(const std::wstring& folder) {
+    UniqueFile base(::CreateFileW(folder.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return base ? final_path(base.get()) : std::wstring();
+}
+
 bool same_path(const std::wstring& a, const std::wstring& b) {
     return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // The folder that path is looked at from and the rest of path below it.
-std::pair<std::wstring, std::wstring> split(const std::wstring& path, const std::wstring& root) {
+std::pair<std::wstring, std::wstring> split(const std::wstring& path, const OwnRoot& root) {
     const std::wstring p = without_backslash(path);
     if (!root.empty()) {
-        const std::wstring base = without_backslash(root);
+        const std::wstring base = without_backslash(root.path());
         if (p.size() > base.size() && same_path(p.substr(0, base.size()), base)) {
             std::wstring rest = p.substr(base.size());
             if (!rest.empty() && rest.front() == L'\\') rest.erase(0, 1);
@@ -60,15 +67,13 @@ std::pair<std::wstring, std::wstring> split(const std::wstring& path, const std:
 
 // Whether the open file is reached at its own name: its final path is the final path of the
 // folder it is looked at from, and the rest of path. True when the system cannot tell.
-bool at_own_name(HANDLE file, const std::wstring& path, const std::wstring& root,
-                 std::wstring& final) {
+bool at_own_name(HANDLE file, const std::wstring& path, const OwnRoot& root, std::wstring& final) {
     final = final_path(file);
     if (final.empty()) return true;
     const auto [folder, rest] = split(path, root);
-    UniqueFile base(::CreateFileW(folder.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!base) return true;
-    std::wstring expected = final_path(base.get());
+    // The root's final path once for all its paths; a folder of its own looked up each time.
+    const bool in_root = !root.empty() && without_backslash(root.path()) == folder;
+    std::wstring expected = in_root ? root.final_path() : folder_final_path(folder);
     if (expected.empty()) return true;
     if (expected.back() != L'\\') expected += L'\\';
     return same_path(final, expected + rest);
@@ -84,7 +89,7 @@ DWORD open_flags(const OwnOpen& how) {
 }
 
 DWORD open_existing(const std::wstring& path, const OwnOpen& how, UniqueFile& file,
-                    const std::wstring& root) {
+                    const OwnRoot& root) {
     file.reset(::CreateFileW(path.c_str(), how.access, how.share, nullptr, OPEN_EXISTING,
                              open_flags(how), nullptr));
     if (!file) {
@@ -103,7 +108,7 @@ DWORD open_existing(const std::wstring& path, const OwnOpen& how, UniqueFile& fi
 }
 
 // The folder that path is made in must be ours too, unless it is the root itself.
-DWORD check_folder_of(const std::wstring& path, const std::wstring& root) {
+DWORD check_folder_of(const std::wstring& path, const OwnRoot& root) {
     const auto [folder, rest] = split(path, root);
     if (rest.find(L'\\') == std::wstring::npos) return ERROR_SUCCESS;
     const std::wstring parent = folder + L"\\" + rest.substr(0, rest.find_last_of(L'\\'));
@@ -132,12 +137,17 @@ std::wstring nt_path(const std::wstring& path) {
 
 }  // namespace
 
+const std::wstring& OwnRoot::final_path() const {
+    if (!final_) final_ = folder_final_path(without_backslash(path_));
+    return *final_;
+}
+
 bool in_the_way(DWORD code) {
     return code == kLinkInTheWay || code == kDeviceInTheWay || code == kFolderInTheWay ||
            code == kFileInTheWay;
 }
 
-DWORD check_own(HANDLE file, const std::wstring& path, Shape shape, const std::wstring& root) {
+DWORD check_own(HANDLE file, const std::wstring& path, Shape shape, const OwnRoot& root) {
     if (::GetFileType(file) != FILE_TYPE_DISK) return kDeviceInTheWay;
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag))
@@ -151,7 +161,7 @@ DWORD check_own(HANDLE file, const std::wstring& path, Shape shape, const std::w
     return ERROR_SUCCESS;
 }
 
-Entry look_at(const std::wstring& path, const std::wstring& root) {
+Entry look_at(const std::wstring& path, const OwnRoot& root) {
     Entry e;
     UniqueFile file(
         ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
@@ -211,7 +221,7 @@ DWORD refusal_of(const Entry& entry, Shape shape) {
     return entry.code;
 }
 
-std::wstring describe_entry(const std::wstring& path, const std::wstring& root) {
+std::wstring describe_entry(const std::wstring& path, const OwnRoot& root) {
     const Entry e = look_at(path, root);
     switch (e.kind) {
         case Entry::Kind::Missing:
@@ -232,7 +242,7 @@ std::wstring describe_entry(const std::wstring& path, const std::wstring& root) 
 }
 
 DWORD open_own(const std::wstring& path, const OwnOpen& how, UniqueFile& file,
-               const std::wstring& root) {
+               const OwnRoot& root) {
     file.reset();
     if (!creates(how.disposition)) return open_existing(path, how, file, root);
     if (how.disposition != CREATE_NEW) {
@@ -266,7 +276,7 @@ DWORD open_own(const std::wstring& path, const OwnOpen& how, UniqueFile& file,
     return ERROR_SUCCESS;
 }
 
-DWORD delete_own_file(const std::wstring& path, const std::wstring& root, bool even_read_only) {
+DWORD delete_own_file(const std::wstring& path, const OwnRoot& root, bool even_read_only) {
     if (even_read_only) {
         // Archive alone also clears hidden and system; an open for the attributes alone goes
         // through where another program's hold refuses a deleter.
@@ -294,7 +304,7 @@ DWORD delete_own_file(const std::wstring& path, const std::wstring& root, bool e
     return set_disposition(file.get());
 }
 
-DWORD remove_own_folder(const std::wstring& path, const std::wstring& root) {
+DWORD remove_own_folder(const std::wstring& path, const OwnRoot& root) {
     UniqueFile folder;
     OwnOpen how;
     how.access = DELETE | FILE_READ_ATTRIBUTES;
@@ -304,21 +314,24 @@ DWORD remove_own_folder(const std::wstring& path, const std::wstring& root) {
 }
 
 DWORD move_own_file(const std::wstring& from, const std::wstring& to, bool replace,
-                    const std::wstring& root) {
+                    const OwnRoot& root) {
     UniqueFile file;
     OwnOpen how;
     how.access = DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
     if (const DWORD code = open_own(from, how, file, root); code != ERROR_SUCCESS) return code;
     const DWORD at_target = refusal_of(look_at(to, root), Shape::File);
     if (at_target == ERROR_SUCCESS && !replace) return ERROR_ALREADY_EXISTS;
+    if (at_target != ERROR_SUCCESS && at_target != ERROR_FILE_NOT_FOUND) return at_target;
+    // An own file there was reached at its own name, its folders with it; a new name needs its
+    // folder looked at.
+    if (at_target == ERROR_FILE_NOT_FOUND)
+        if (const DWORD code = check_folder_of(to, root); code != ERROR_SUCCESS) return code;
     // Windows refuses to replace a read-only file (Wine, running as root, would not).
     if (at_target == ERROR_SUCCESS) {
         const DWORD attributes = ::GetFileAttributesW(to.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
             return ERROR_ACCESS_DENIED;
     }
-    if (at_target != ERROR_SUCCESS && at_target != ERROR_FILE_NOT_FOUND) return at_target;
-    if (const DWORD code = check_folder_of(to, root); code != ERROR_SUCCESS) return code;
     const std::wstring name = nt_path(to);
     const std::size_t bytes = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
     std::vector<std::byte> buffer(bytes);
@@ -331,7 +344,7 @@ DWORD move_own_file(const std::wstring& from, const std::wstring& to, bool repla
         ::SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(bytes)));
 }
 
-DWORD make_own_folder(const std::wstring& path, const std::wstring& root) {
+DWORD make_own_folder(const std::wstring& path, const OwnRoot& root) {
     const DWORD there = refusal_of(look_at(path, root), Shape::Folder);
     if (there != ERROR_FILE_NOT_FOUND) return there;
     if (const DWORD code = check_folder_of(path, root); code != ERROR_SUCCESS) return code;
@@ -346,7 +359,7 @@ DWORD make_own_folder(const std::wstring& path, const std::wstring& root) {
     return now.kind == Entry::Kind::Missing ? kLinkInTheWay : refusal_of(now, Shape::Folder);
 }
 
-DWORD remove_link(const std::wstring& path, const std::wstring& root) {
+DWORD remove_link(const std::wstring& path, const OwnRoot& root) {
     const Entry e = look_at(path, root);
     if (e.kind == Entry::Kind::Missing) return ERROR_FILE_NOT_FOUND;
     if (e.kind != Entry::Kind::Link) return ERROR_NOT_A_REPARSE_POINT;

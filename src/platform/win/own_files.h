@@ -16,7 +16,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/win/handle.h"
 
@@ -45,17 +47,33 @@ struct Entry {
     std::wstring leads_to;       // Link: where it leads as the system resolves it (empty: nowhere)
 };
 
-// root: the folder of the installation that path lies in, taken as it is (the operator may reach
-// his program folder through a link of his own); everything of path below it must be no link.
-// Empty: path's own folder. The same root is meant wherever it is asked for below.
-Entry look_at(const std::wstring& path, const std::wstring& root = {});
+// The folder of the installation that a path lies in, taken as it is (the operator may reach his
+// program folder through a link of his own); everything of the path below it must be no link.
+// Its final path is looked up once, at the first look through it (copies made after that share
+// it). Empty: each path's own folder. The same root is meant wherever it is asked for below.
+class OwnRoot {
+  public:
+    OwnRoot() = default;
+    OwnRoot(std::wstring path) : path_(std::move(path)) {}  // NOLINT: a folder is a root
+    OwnRoot(const wchar_t* path) : path_(path) {}           // NOLINT: a folder is a root
+    const std::wstring& path() const { return path_; }
+    bool empty() const { return path_.empty(); }
+    // The folder's final path (empty when the system cannot tell).
+    const std::wstring& final_path() const;
+
+  private:
+    std::wstring path_;
+    mutable std::optional<std::wstring> final_;
+};
+
+Entry look_at(const std::wstring& path, const OwnRoot& root = {});
 
 // Why entry is not an own plain file or folder of shape: ERROR_SUCCESS when it is,
 // ERROR_FILE_NOT_FOUND when nothing is there, else one of the codes above (or the look's own).
 DWORD refusal_of(const Entry& entry, Shape shape);
 
 // What stands at path, for the log: "hivatkozás, ide mutat: <target>", "eszköz", "mappa", ...
-std::wstring describe_entry(const std::wstring& path, const std::wstring& root = {});
+std::wstring describe_entry(const std::wstring& path, const OwnRoot& root = {});
 
 // How an own file or folder is opened: CreateFileW's access, sharing, disposition and flags
 // (FILE_FLAG_OPEN_REPARSE_POINT is always added, FILE_FLAG_BACKUP_SEMANTICS for a folder).
@@ -72,28 +90,28 @@ struct OwnOpen {
 // Opens the own file or folder at path; the code: ERROR_SUCCESS with file open, else why not
 // (the open's own failure, or what stands in the way), with file closed.
 DWORD open_own(const std::wstring& path, const OwnOpen& how, UniqueFile& file,
-               const std::wstring& root = {});
+               const OwnRoot& root = {});
 
 // Checks an open handle as open_own does: ERROR_SUCCESS when it is an own plain entry of shape
 // at path.
-DWORD check_own(HANDLE file, const std::wstring& path, Shape shape, const std::wstring& root = {});
+DWORD check_own(HANDLE file, const std::wstring& path, Shape shape, const OwnRoot& root = {});
 
 // Deletes the own plain file at path through its handle. A read-only file is refused
 // (ERROR_ACCESS_DENIED) as Windows refuses it, also where the file system would allow it (under a
 // root account), unless even_read_only: then its attributes are first set to archive alone.
-DWORD delete_own_file(const std::wstring& path, const std::wstring& root = {},
+DWORD delete_own_file(const std::wstring& path, const OwnRoot& root = {},
                       bool even_read_only = false);
 // Removes the own plain folder at path when it is empty.
-DWORD remove_own_folder(const std::wstring& path, const std::wstring& root = {});
+DWORD remove_own_folder(const std::wstring& path, const OwnRoot& root = {});
 // Renames the own plain file from to to, through its handle; with replace, over an own plain file
 // there. Anything else at to, or a folder of to that is not ours, is refused.
 DWORD move_own_file(const std::wstring& from, const std::wstring& to, bool replace,
-                    const std::wstring& root = {});
+                    const OwnRoot& root = {});
 // Makes the folder path, or takes the own plain folder that is there.
-DWORD make_own_folder(const std::wstring& path, const std::wstring& root = {});
+DWORD make_own_folder(const std::wstring& path, const OwnRoot& root = {});
 // Removes the link at path as a link, never what it leads to: ERROR_SUCCESS when it is gone,
 // kLinkInTheWay when it cannot be removed here (Wine removes no link to a folder),
 // ERROR_NOT_A_REPARSE_POINT when what is there is no link, ERROR_FILE_NOT_FOUND when nothing is.
-DWORD remove_link(const std::wstring& path, const std::wstring& root = {});
+DWORD remove_link(const std::wstring& path, const OwnRoot& root = {});
 
 }  // namespace ledg::win
