@@ -80,9 +80,11 @@ bool is_program_log(const std::wstring& path) {
     return starts_as_a_line(head);
 }
 
-UpdateLog::UpdateLog(std::wstring path) : path_(std::move(path)) {
+UpdateLog::UpdateLog(std::wstring path) : path_(std::move(path)), folder_(folder_of(path_)) {
     if (path_.empty()) return;
     win::create_folders(folder_of(path_));
+    // Looked up now, once: lines may be written from more than one thread.
+    folder_.final_path();
     const auto size = size_of_log(path_);
     if (!size || *size <= kLogLimit) return;
     const std::wstring older = path_.substr(0, path_.size() - 4) + L".old.log";
@@ -142,16 +144,16 @@ void UpdateLog::write(const std::wstring& event) const noexcept {
         win::UniqueFile file;
         win::OwnOpen how;
         how.access = FILE_APPEND_DATA;
-        if (win::open_own(path_, how, file) == ERROR_FILE_NOT_FOUND) {
+        if (win::open_own(path_, how, file, folder_) == ERROR_FILE_NOT_FOUND) {
             how.disposition = CREATE_NEW;
-            if (win::open_own(path_, how, file) == ERROR_SUCCESS)
+            if (win::open_own(path_, how, file, folder_) == ERROR_SUCCESS)
                 bytes.insert(0, kByteOrderMark);
             else
                 file.reset();
             if (!file) {
                 // Made by another run in the meantime.
                 how.disposition = OPEN_EXISTING;
-                win::open_own(path_, how, file);
+                win::open_own(path_, how, file, folder_);
             }
         }
         DWORD written = 0;

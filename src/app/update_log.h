@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/win/own_files.h"
+
 namespace ledg::app {
 
 class UpdateLog {
@@ -26,6 +28,8 @@ class UpdateLog {
 
   private:
     std::wstring path_;
+    // The log's folder, its final path looked up once (every line is opened as an own file).
+    win::OwnRoot folder_;
 };
 
 // Whether the file at path is the program's log: it begins (after a byte-order mark) with a line

@@ -88,6 +88,13 @@ DWORD open_flags(const OwnOpen& how) {
            (how.shape == Shape::Folder ? FILE_FLAG_BACKUP_SEMANTICS : 0);
 }
 
+// The open file when it is an own entry of shape at path; closed otherwise. The code.
+DWORD kept_if_own(UniqueFile& file, const std::wstring& path, Shape shape, const OwnRoot& root) {
+    const DWORD code = check_own(file.get(), path, shape, root);
+    if (code != ERROR_SUCCESS) file.reset();
+    return code;
+}
+
 DWORD open_existing(const std::wstring& path, const OwnOpen& how, UniqueFile& file,
                     const OwnRoot& root) {
     file.reset(::CreateFileW(path.c_str(), how.access, how.share, nullptr, OPEN_EXISTING,
@@ -100,11 +107,7 @@ DWORD open_existing(const std::wstring& path, const OwnOpen& how, UniqueFile& fi
             return kFolderInTheWay;
         return code;
     }
-    if (const DWORD code = check_own(file.get(), path, how.shape, root); code != ERROR_SUCCESS) {
-        file.reset();
-        return code;
-    }
-    return ERROR_SUCCESS;
+    return kept_if_own(file, path, how.shape, root);
 }
 
 // The folder that path is made in must be ours too, unless it is the root itself.
@@ -133,6 +136,19 @@ std::wstring nt_path(const std::wstring& path) {
     if (full.starts_with(L"\\\\?\\")) return L"\\??\\" + full.substr(4);
     if (full.starts_with(L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
     return L"\\??\\" + full;
+}
+
+// Renames the open file (opened with DELETE) to to, over what is there with replace.
+DWORD rename_to(HANDLE file, const std::wstring& to, bool replace) {
+    const std::wstring name = nt_path(to);
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    name.copy(info->FileName, name.size());
+    return result_of(::SetFileInformationByHandle(file, FileRenameInfo, info,
+                                                  static_cast<DWORD>(buffer.size())));
 }
 
 }  // namespace
@@ -269,11 +285,7 @@ DWORD open_own(const std::wstring& path, const OwnOpen& how, UniqueFile& file,
             return kLinkInTheWay;
         return code;
     }
-    if (const DWORD code = check_own(file.get(), path, how.shape, root); code != ERROR_SUCCESS) {
-        file.reset();
-        return code;
-    }
-    return ERROR_SUCCESS;
+    return kept_if_own(file, path, how.shape, root);
 }
 
 DWORD delete_own_file(const std::wstring& path, const OwnRoot& root, bool even_read_only) {
@@ -332,16 +344,7 @@ DWORD move_own_file(const std::wstring& from, const std::wstring& to, bool repla
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
             return ERROR_ACCESS_DENIED;
     }
-    const std::wstring name = nt_path(to);
-    const std::size_t bytes = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
-    std::vector<std::byte> buffer(bytes);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = replace;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    name.copy(info->FileName, name.size());
-    return result_of(
-        ::SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(bytes)));
+    return rename_to(file.get(), to, replace);
 }
 
 DWORD make_own_folder(const std::wstring& path, const OwnRoot& root) {
@@ -382,15 +385,7 @@ DWORD remove_link(const std::wstring& path, const OwnRoot& root) {
     how.access = DELETE | FILE_READ_ATTRIBUTES;
     how.disposition = CREATE_NEW;
     if (open_own(scratch, how, own, root) != ERROR_SUCCESS) return kLinkInTheWay;
-    const std::wstring name = nt_path(path);
-    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    name.copy(info->FileName, name.size());
-    const bool renamed = ::SetFileInformationByHandle(own.get(), FileRenameInfo, info,
-                                                      static_cast<DWORD>(buffer.size()));
+    const bool renamed = rename_to(own.get(), path, true) == ERROR_SUCCESS;
     set_disposition(own.get());
     return renamed ? DWORD(ERROR_SUCCESS) : kLinkInTheWay;
 }
