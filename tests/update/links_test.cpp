@@ -120,27 +120,32 @@ struct Installation {
 };
 
 TEST(Links, EachOfTheProgramsNamesRefusesALinkAndTheRunGoesOnWhereItSafelyCan) {
-    const struct {
+    struct Case {
         std::wstring name;    // in the program folder
         std::wstring target;  // in OTHER ("" the program folder itself)
         update::Outcome outcome;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {L"elozo", L"", update::Outcome::Completed},  // a link to its own folder
         {L"elozo", L"elozo", update::Outcome::Completed},
         {L"elozo\\elozo.txt", L"elozo\\elozo.txt", update::Outcome::Completed},
+        {L"elozo\\elozo.txt.~tmp", L"elozo\\elozo.txt", update::Outcome::Completed},
         {L"elozo\\telepitett.~upd", L"elozo\\telepitett.~upd", update::Outcome::Completed},
-        {L"elozo\\ledgprg.exe", L"elozo\\ledgprg.exe", update::Outcome::Completed},
         {L"temp", L"elozo", update::Outcome::Completed},
         {L"temp\\a.tmp", L"ledgprg.exe", update::Outcome::Completed},
         {L"temp\\sub", L"elozo", update::Outcome::Completed},
         {L"javit.~upd", L"javit.~upd", update::Outcome::Blocked},
+        {L"javit.~upd.~tmp", L"javit.~upd", update::Outcome::Blocked},
         {L"javit.~lck", L"javit.~lck", update::Outcome::Blocked},
-        {L"ledgprg.exe", L"ledgprg.exe", update::Outcome::Blocked},
-        {L"uzem.chm", L"uzem.chm", update::Outcome::Blocked},
-        {L"uzem.chm.~tmp", L"uzem.chm", update::Outcome::Blocked},
-        {L"uzem.chm.~old", L"uzem.chm", update::Outcome::Blocked},
         {L"ini.txt.~tmp", L"new.txt", update::Outcome::Blocked},  // leads nowhere yet
     };
+    // Each program file, its temporary and side names, and its copy kept in elozo.
+    for (const auto& f : update::kProgramFiles) {
+        const std::wstring name = f.target;
+        for (const std::wstring& own : {name, name + L".~tmp", name + L".~old"})
+            cases.push_back({own, name, update::Outcome::Blocked});
+        cases.push_back({L"elozo\\" + name, L"elozo\\" + name, update::Outcome::Completed});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(win::to_utf8(c.name + L" -> " + c.target));
         Installation i;
@@ -180,7 +185,8 @@ TEST(Links, EachOfTheProgramsNamesRefusesALinkAndTheRunGoesOnWhereItSafelyCan) {
             EXPECT_TRUE(progress.has(L"! A frissítés nem sikerült, mert a program egyik saját"))
                 << progress.all();
         }
-        if (c.name.starts_with(L"elozo") && c.name != L"elozo\\telepitett.~upd") {
+        if (c.name.starts_with(L"elozo") && c.name != L"elozo\\telepitett.~upd" &&
+            c.name != L"elozo\\elozo.txt.~tmp") {
             EXPECT_TRUE(progress.has(L"az előző változat nem maradt meg")) << progress.all();
         }
         // The next start leaves it all as it is.
