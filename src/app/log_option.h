@@ -12,9 +12,12 @@ struct LogChoice {
 };
 
 // The log of a run with these parameters: the path of a /log= parameter (any letter case,
-// anywhere after the program's name; the last one counts) when it is a full path of a file
-// that can be written (its folder is made), else default_path. An empty, relative or too long
-// path, a folder, or one that cannot be written is refused with a reason.
+// anywhere after the program's name; the last one counts) when it is a full path of a plain disk
+// file of its own that can be written (its folder is made), else default_path. An empty,
+// relative or too long path, a folder, a link, a device (NUL, COM1, ...), a name of the
+// program's own files (ledgprg.exe, javit.~upd, sys.ini, ...), a file in the "temp" folder of a
+// program folder (the update empties it), or one that cannot be written is refused with a
+// reason.
 LogChoice choose_log(const std::vector<std::wstring>& params, const std::wstring& default_path);
 
 }  // namespace ledg::app

@@ -32,6 +32,8 @@ bool TAbl_konv::ut_beallit(bool init) {
         gui::message_box(location.failure, app ? app->title() : L"", MB_OK | MB_ICONINFORMATION);
         return false;
     }
+    // Every path the run will build fits the system's limit, or nothing changes.
+    install::check_path_limits(location, update::appended_names(s.current_year));
     // The network year folder is created on every call, so showing the window creates it.
     if (!install::create_network_year_folder(location))
         log(L"figyelmeztetés: a hálózati évmappa nem hozható létre: " + location.network_base +

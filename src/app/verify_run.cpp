@@ -5,6 +5,8 @@
 #include "install/locator.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
+#include "platform/checked.h"
+#include "platform/win/win32_error.h"
 #include "update/engine.h"
 #include "update/kept_version.h"
 #include "update/verify.h"
@@ -15,9 +17,18 @@ install::Location find_installation(const std::vector<std::wstring>& params, con
     const auto readers = install::LocatorReaders::system(false);
     install::InstallationSettings given;
     given.current_year = install::kUpdateYear;
-    given.program_dir = install::add_backslash(
-        install::program_folder_candidate(params, given.current_year, readers));
-    install::Location location = install::locate_installation(given, readers);
+    install::Location location;
+    try {
+        given.program_dir = install::add_backslash(
+            install::program_folder_candidate(params, given.current_year, readers));
+        location = install::locate_installation(given, readers);
+        // Every path the run will build fits the system's limit, or nothing changes.
+        if (location.found())
+            install::check_path_limits(location, update::appended_names(given.current_year));
+    } catch (const RangeError& e) {
+        // Without a window the range error is the reason there is no installation to work on.
+        location.failure = win::from_utf8(e.what());
+    }
     if (location.found())
         log.write(install::describe_installation(location.settings));
     else

@@ -135,6 +135,27 @@ Location locate_installation(const InstallationSettings& given, const LocatorRea
     return l;
 }
 
+void check_path_limits(const Location& location, const AppendedNames& names) {
+    constexpr std::size_t kLongestPath = MAX_PATH - 1;
+    const auto& s = location.settings;
+    const auto check = [&](const std::wstring& what, const std::wstring& folder,
+                           const std::wstring& name) {
+        if (folder.empty() || folder.size() + name.size() <= kLongestPath) return;
+        const std::size_t limit = kLongestPath > name.size() ? kLongestPath - name.size() : 0;
+        throw RangeError(
+            win::to_utf8(what + L" túl hosszú: " + folder + L" (" + std::to_wstring(folder.size()) +
+                         L" karakter, legfeljebb " + std::to_wstring(limit) +
+                         L"; a leghosszabb útvonala, " + folder + name + L", a Windows " +
+                         std::to_wstring(kLongestPath) + L" karakteres határán túl volna)"));
+    };
+    const bool separate = !s.network_dir.empty() && s.network_dir != s.program_dir;
+    check(L"a program mappája", s.program_dir,
+          names.program.size() > names.update.size() ? names.program : names.update);
+    if (separate)
+        check(L"a hálózati évmappa (" + std::wstring(kUtUj) + L")", s.network_dir, names.update);
+    check(L"az adatok mappája (DataPath)", s.data_dir, names.data);
+}
+
 bool create_network_year_folder(const Location& location) {
     const std::wstring& base = location.network_base;
     return !named_range(kUtUj, kLongestNetworkBase, [&] { return folder_exists(base); }) ||

@@ -51,6 +51,19 @@ struct Location {
 // the year given.current_year.
 Location locate_installation(const InstallationSettings& given, const LocatorReaders& readers);
 
+// The longest names that a run appends to the folders it found (the update names them): to the
+// folder the update writes (the network year folder or the program folder: the program files'
+// temporary and side names, the journal, the lock, elozo and its records), to the program folder
+// besides ("temp", the INI files), and to the data folder (the TB packages beside it).
+struct AppendedNames {
+    std::wstring update, program, data;
+};
+
+// Every path the run builds from the folders of location and names stays within the Windows
+// path limit (MAX_PATH less its closing zero): checked when the installation is located, before
+// anything changes. Raises the range error that names the folder, its length and its limit.
+void check_path_limits(const Location& location, const AppendedNames& names);
+
 // Creates the network year folder when the share's folder exists; false when it exists but the
 // year folder cannot be made.
 bool create_network_year_folder(const Location& location);

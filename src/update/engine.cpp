@@ -11,16 +11,19 @@
 #include "platform/text.h"
 #include "platform/win/file_holds.h"
 #include "platform/win/files.h"
+#include "platform/win/own_files.h"
 #include "platform/win/win32_error.h"
 #include "update/file_error.h"
 #include "update/file_staging.h"
 #include "update/file_swap.h"
 #include "update/folder_cleanup.h"
 #include "update/folder_lock.h"
+#include "update/folder_names.h"
 #include "update/payload.h"
 #include "update/program_files.h"
 #include "update/staged_packages.h"
 #include "update/swap_log.h"
+#include "update/swap_steps.h"
 
 namespace ledg::update {
 
@@ -53,6 +56,10 @@ constexpr wchar_t kReadOnlyFile[] = L"A program fájlja csak olvasható.";
 constexpr wchar_t kRunning[] = L"A Ledgora+ fut (a program fájlja használatban van).";
 constexpr wchar_t kHeldBy[] = L"A fájlt egy másik program használja: ";
 constexpr wchar_t kNoRight[] = L"Nincs jog a fájl írásához: ";
+constexpr wchar_t kInTheWay[] =
+    L"A frissítés nem sikerült, mert a program egyik saját fájlja vagy mappája helyén "
+    L"hivatkozás vagy eszköz áll !\r\rA frissítés nem követi és nem módosítja, a program fájljai "
+    L"nem változtak. Kérem távolítsa el, majd próbálja újra.\r\r";
 
 // The line of the failure message that says why file cannot be replaced, as far as Windows
 // tells it; nothing when it tells nothing.
@@ -95,6 +102,8 @@ void replace_program_files(const std::wstring& target, SwapLog& events) {
     std::vector<NewFile> files;
     for (const auto& f : kProgramFiles)
         files.push_back({f.target, resource_data(f.resource), recorded_sha256(f.resource)});
+    // Whether the replaced files were kept is a line of the log (events); the update is complete
+    // either way.
     replace_files(target, files, &events, true);
 }
 
@@ -110,7 +119,8 @@ bool already_current(const std::wstring& target) {
             return false;
     }
     for (const auto& f : kProgramFiles) {
-        const auto facts = file_facts(target + f.target);
+        // Read only as an own file: a link there is no file of this version.
+        const auto facts = file_facts(target + f.target, target);
         if (!facts || facts->sha256 != expected_sha256(f.resource)) return false;
     }
     return true;
@@ -118,10 +128,11 @@ bool already_current(const std::wstring& target) {
 
 // Leftovers of older versions: their removal never stops the update. One that is there and
 // stays is a line of the log with the reason (a hold has its own line from events).
-void remove_leftover(const std::wstring& path, Progress& progress, SwapLog& events) {
+void remove_leftover(const std::wstring& path, Progress& progress, SwapLog& events,
+                     const std::wstring& root = {}) {
     std::wstring reason;
     try {
-        const DWORD code = remove_file(path, &events);
+        const DWORD code = remove_file(path, &events, root);
         if (code == ERROR_SUCCESS) {
             progress.log(L"törölve: " + path);
             return;
@@ -129,7 +140,7 @@ void remove_leftover(const std::wstring& path, Progress& progress, SwapLog& even
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
             win::is_hold(code, path))
             return;
-        reason = win::system_message(code);
+        reason = step_text(code, path, root);
     } catch (...) {
         reason = describe_error(std::current_exception());
     }
@@ -144,9 +155,9 @@ bool separate_network_folder(const install::InstallationSettings& s) {
 void remove_obsolete_files(const install::InstallationSettings& s, Progress& progress,
                            SwapLog& events) {
     // Without a network folder there is no second copy of the library to look for.
-    if (separate_network_folder(s) && win::file_exists(s.network_dir + kObsoleteLibrary))
-        remove_leftover(s.network_dir + kObsoleteLibrary, progress, events);
-    remove_leftover(s.program_dir + kObsoleteLibrary, progress, events);
+    if (separate_network_folder(s) && win::path_exists(s.network_dir + kObsoleteLibrary))
+        remove_leftover(s.network_dir + kObsoleteLibrary, progress, events, s.network_dir);
+    remove_leftover(s.program_dir + kObsoleteLibrary, progress, events, s.program_dir);
     for (const wchar_t* name : kEreportFiles)
         remove_leftover(s.helper_dir + name, progress, events);
 }
@@ -243,6 +254,12 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
         progress.clear_steps();
         return Outcome::Busy;
     }
+    if (lock.in_the_way()) {
+        events.in_the_way(lock.path(), win::describe_entry(lock.path(), target));
+        progress.tell(kInTheWay + lock.path() + L": " + win::describe_entry(lock.path(), target));
+        progress.clear_steps();
+        return Outcome::Blocked;
+    }
     // Nothing to replace: the version kept before stays the previous one (a second run would
     // otherwise keep this very version as its own previous one).
     const bool current = already_current(target);
@@ -258,7 +275,16 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     const std::wstring program = target + L"ledgprg.exe";
     // The cause found is said plainly beside the guess of a running program: a read-only
     // folder or file, the program running, another program holding it, no right to write it.
-    if (!current && win::file_exists(program) && replace_refusal(program, &events) != 0) {
+    const DWORD refusal =
+        !current && win::path_exists(program) ? replace_refusal(program, &events, target) : 0;
+    if (win::in_the_way(refusal)) {
+        const std::wstring what = win::describe_entry(program, target);
+        events.in_the_way(program, what);
+        progress.tell(kInTheWay + program + L": " + what);
+        progress.clear_steps();
+        return Outcome::Blocked;
+    }
+    if (refusal != 0) {
         progress.tell(blocked(s, network, lock.taken() ? refusal_cause(program) : kReadOnlyFolder));
         progress.clear_steps();
         return Outcome::Blocked;
@@ -269,6 +295,11 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     // when anything fails.
     try {
         if (!current) replace_program_files(target, events);
+    } catch (const FileInTheWayError& e) {
+        // Nothing was done through it, and nothing was changed.
+        progress.tell(kInTheWay + e.refused() + L": " + e.what_stands());
+        progress.clear_steps();
+        return Outcome::Blocked;
     } catch (const FileRightsError& e) {
         // Told at once: no wait gives this account the right. Nothing was changed.
         progress.tell(blocked(s, network, kNoRight + e.refused()));
@@ -305,16 +336,43 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     return packages_in_place ? Outcome::Completed : Outcome::NoPackages;
 }
 
+install::AppendedNames appended_names(const std::wstring& year) {
+    const auto longest = [](std::wstring& into, const std::wstring& name) {
+        if (name.size() > into.size()) into = name;
+    };
+    install::AppendedNames names;
+    const std::wstring kept = std::wstring(kKeptFolder) + L"\\";
+    for (const auto& f : kProgramFiles) {
+        for (const wchar_t* suffix : {kStagedSuffix, kSideSuffix})
+            longest(names.update, std::wstring(f.target) + suffix);
+        longest(names.update, kept + f.target);
+    }
+    for (const std::wstring& name :
+         {std::wstring(kJournalName) + kStagedSuffix, std::wstring(kLockName),
+          kept + kKeptRecordName + kStagedSuffix, kept + kInstalledRecordName,
+          std::wstring(kObsoleteLibrary)})
+        longest(names.update, name);
+    for (const wchar_t* name : {L"temp", L"sys.ini", L"ledg.ini"}) longest(names.program, name);
+    install::InstallationSettings s;
+    s.current_year = year;
+    for (const auto& p : tb_packages(s)) longest(names.data, p.target + kStagedSuffix);
+    return names;
+}
+
 void recover_at_start(const install::InstallationSettings& s, Progress& progress) {
     recover(s.program_dir, progress);
     if (separate_network_folder(s) && writes_network_folder(s)) recover(s.network_dir, progress);
 }
 
-void empty_temp_folder(const std::wstring& folder, Progress& progress, win::HoldEvents* events) {
-    install::make_folder(folder + L"temp", true);
+void empty_temp_folder(const std::wstring& folder, Progress& progress, SwapEvents* events) {
+    const std::wstring temp = folder + L"temp";
+    if (const DWORD code = win::make_own_folder(temp, folder); win::in_the_way(code)) {
+        tell_in_the_way(events, code, temp, folder);
+        return;
+    }
     clean_folder(
-        folder + L"temp",
-        [&progress](const std::wstring& path) { progress.log(L"törölve: " + path); }, events);
+        temp, [&progress](const std::wstring& path) { progress.log(L"törölve: " + path); }, events,
+        folder);
 }
 
 }  // namespace ledg::update

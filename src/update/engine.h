@@ -10,6 +10,7 @@
 #include "install/locator.h"
 #include "install/settings.h"
 #include "platform/win/file_holds.h"
+#include "update/file_swap.h"
 
 namespace ledg::update {
 
@@ -68,6 +69,10 @@ Outcome run_update(const install::InstallationSettings& installation, bool silen
                    Progress& progress, std::chrono::milliseconds hold_budget = win::kHoldBudget,
                    std::chrono::milliseconds hold_ceiling = win::kHoldCeiling);
 
+// The longest names the update of year appends to the folders of an installation, for the path
+// limit checked when it is located (install::check_path_limits).
+install::AppendedNames appended_names(const std::wstring& year);
+
 // Finishes or undoes an update of the program folder and of the network year folder that a
 // kill or a power loss cut off, before anything else uses the folders; the result goes to the
 // log.
@@ -75,7 +80,9 @@ void recover_at_start(const install::InstallationSettings& installation, Progres
 
 // Makes sure folder + "temp" exists and deletes the files directly in it; each deletion is
 // logged. A file that another program holds is waited for within the budget of events.
+// A link or a device in the place of "temp" is told to events and left as it is; a link in it is
+// removed as a link.
 void empty_temp_folder(const std::wstring& folder, Progress& progress,
-                       win::HoldEvents* events = nullptr);
+                       SwapEvents* events = nullptr);
 
 }  // namespace ledg::update

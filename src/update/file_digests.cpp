@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "platform/win/own_files.h"
+
 namespace ledg::update {
 
 FileDigests::FileDigests(std::vector<std::pair<std::wstring, std::wstring>> files,
@@ -14,9 +16,19 @@ FileDigests::FileDigests(std::vector<std::pair<std::wstring, std::wstring>> file
     // Sizes as they are now, only to share the files out: the reading goes by what it reads.
     std::vector<Read*> small;
     for (auto& f : files_) {
-        if (installed_ && installed_->facts_of(f.name, f.path)) {
-            f.recorded = true;
-            continue;
+        // Decided now, before the file is renamed (a rename is a change too); shared with
+        // everyone, as the update shares the old files while it reads them.
+        if (installed_) {
+            win::UniqueFile file;
+            if (win::open_own(f.path, {}, file) == ERROR_SUCCESS) {
+                f.facts = installed_->facts_of(f.name, file.get());
+                if (const auto stamp = stamp_of(file.get()); f.facts && stamp) {
+                    f.recorded = true;
+                    f.written = stamp->written;
+                    continue;
+                }
+                f.facts.reset();
+            }
         }
         const auto now = stamp_of(f.path);
         if (now && now->size >= kWorthAThread)
@@ -37,9 +49,11 @@ std::optional<FileFacts> FileDigests::unchanged(const std::wstring& name,
                                                 const std::wstring& path) {
     for (const auto& f : files_) {
         if (f.name != name) continue;
-        if (f.recorded) return installed_->facts_of(name, path);
-        workers_.wait(f.job);
-        if (!f.facts || stamp_of(path) != FileStamp{f.facts->size, f.written}) return std::nullopt;
+        if (!f.recorded) workers_.wait(f.job);
+        // Still the file read (or recorded): a file of another size or time of its last write in
+        // its place is another file, or this one written since.
+        if (!f.facts || stamp_of(path) != FileStamp{f.facts->size, f.written, 0})
+            return std::nullopt;
         return f.facts;
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 // The size and SHA-256 of files that nothing changes for a while, for the record of the previous
 // version that keeps them: the old program files. What the record of the installed version says
-// of a file (update/installed_record.h) is taken while the file's stamp allows it; the others are
+// of a file (update/installed_record.h) is taken when the file has not changed since the record
+// (its change time, looked at before the update renames it); the others are
 // read on threads of their own while the caller goes on, hashed while their successors are
 // written and checked. Each large file is read on a thread of its own and the small ones
 // together on one more, so that the program's 25 MB do not hold up the others. A file that
@@ -29,10 +30,9 @@ class FileDigests {
     FileDigests(const FileDigests&) = delete;
     FileDigests& operator=(const FileDigests&) = delete;
 
-    // The size and SHA-256 of the file of that name, once read, when the file now at path (it
-    // may have been renamed since) still has the size and the time of its last write that it
-    // had while it was read, or still has what the record of the installed version allows;
-    // nothing otherwise. Waits for the reading of that file.
+    // The size and SHA-256 of the file of that name, once read or taken from the record, when
+    // the file now at path (it may have been renamed since) still has the size and the time of
+    // its last write that it had then; nothing otherwise. Waits for the reading of that file.
     std::optional<FileFacts> unchanged(const std::wstring& name, const std::wstring& path);
     // Ends the reading at once (what is not read has no digest) and waits for the threads.
     void stop();

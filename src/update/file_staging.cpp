@@ -15,6 +15,7 @@
 #include "platform/checked.h"
 #include "platform/win/files.h"
 #include "platform/win/handle.h"
+#include "platform/win/own_files.h"
 
 namespace ledg::update {
 
@@ -24,17 +25,19 @@ namespace {
 constexpr std::size_t kWritePiece = 256 * 1024;
 
 // The refusal of one try.
-std::uint32_t refusal_now(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD code = ::GetLastError();
-        return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
-    }
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
-        return ERROR_ACCESS_DENIED;
-    win::UniqueFile probe(::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return probe ? ERROR_SUCCESS : ::GetLastError();
+std::uint32_t refusal_now(const std::wstring& path, const win::OwnRoot& root) {
+    const win::Entry entry = win::look_at(path, root);
+    if (entry.kind == win::Entry::Kind::Missing) return ERROR_SUCCESS;
+    // A folder where the file should be cannot be replaced by it, as Windows refuses it.
+    if (entry.kind == win::Entry::Kind::Folder) return ERROR_ACCESS_DENIED;
+    if (const DWORD code = win::refusal_of(entry, win::Shape::File); code != ERROR_SUCCESS)
+        return code;
+    if (::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
+    win::UniqueFile probe;
+    win::OwnOpen how;
+    how.access = GENERIC_WRITE | DELETE;
+    how.share = 0;
+    return win::open_own(path, how, probe, root);
 }
 
 // Flushes staged files to the disk. Threaded: one after another on a thread of its own, each as
@@ -113,13 +116,15 @@ class StagingFlusher {
 
 }  // namespace
 
-std::uint32_t replace_refusal(const std::wstring& path, win::HoldEvents* events) {
-    return win::retry_while_held([&] { return refusal_now(path); }, path, events);
+std::uint32_t replace_refusal(const std::wstring& path, win::HoldEvents* events,
+                              const win::OwnRoot& root) {
+    return win::retry_while_held([&] { return refusal_now(path, root); }, path, events);
 }
 
-void check_replaceable(const std::wstring& path, win::HoldEvents* events) {
-    if (const DWORD code = replace_refusal(path, events); code != ERROR_SUCCESS)
-        throw_failure(path, code, path);
+void check_replaceable(const std::wstring& path, win::HoldEvents* events,
+                       const win::OwnRoot& root) {
+    if (const DWORD code = replace_refusal(path, events, root); code != ERROR_SUCCESS)
+        throw_failure(path, code, path, root);
 }
 
 std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
@@ -137,15 +142,13 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
         for (std::size_t i = 0; i < files.size() && !checker.failed(); ++i) {
             const Staging& f = files[i];
             // Shared for reading (the check reads the file back) and writing.
+            win::OwnOpen how;
+            how.access = GENERIC_WRITE;
+            how.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+            how.disposition = CREATE_ALWAYS;
             const DWORD code = win::retry_while_held(
-                [&] {
-                    open[i].reset(::CreateFileW(f.staged.c_str(), GENERIC_WRITE,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-                    return open[i] ? ERROR_SUCCESS : ::GetLastError();
-                },
-                f.staged, events);
-            if (code != ERROR_SUCCESS) throw_failure(f.target, code, f.staged);
+                [&] { return win::open_own(f.staged, how, open[i], f.root); }, f.staged, events);
+            if (code != ERROR_SUCCESS) throw_failure(f.target, code, f.staged, f.root);
             created[i] = true;
             std::uint64_t done = 0;
             checker.progress(i, done);
@@ -160,10 +163,9 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
             };
             if (!f.source.empty()) {
                 // A file on disk is copied as it reads; the check then holds it to its SHA-256.
-                if (const DWORD read = read_pieces(
-                        f.source, write, events ? events->hold_budget() : win::kHoldBudget);
+                if (const DWORD read = read_pieces(f.source, write, events, f.root);
                     read != ERROR_SUCCESS)
-                    throw_failure(f.target, read, f.source);
+                    throw_failure(f.target, read, f.source, f.root);
             } else {
                 // The payload comes through the program's file, a piece at a time (see
                 // ByteSource).
@@ -201,7 +203,7 @@ std::vector<Sha256Digest> stage_files(std::span<const Staging> files,
         checker.stop();
         if (!ran || !meanwhile.withdraw || meanwhile.withdraw())
             for (std::size_t i = 0; i < files.size(); ++i)
-                if (created[i]) remove_file(files[i].staged, events);
+                if (created[i]) remove_file(files[i].staged, events, files[i].root);
         throw;
     }
 }
@@ -214,37 +216,36 @@ Sha256Digest put_in_place(const Staging& file, win::HoldEvents* events) {
 
 void move_into_place(const Staging& file, win::HoldEvents* events) {
     const DWORD code = win::retry_while_held(
-        [&] {
-            return win::result_of(
-                ::MoveFileExW(file.staged.c_str(), file.target.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-        },
-        file.target, events);
+        [&] { return win::move_own_file(file.staged, file.target, true, file.root); }, file.target,
+        events);
     if (code != ERROR_SUCCESS) {
-        remove_file(file.staged, events);
-        throw_failure(file.target, code, file.target);
+        remove_file(file.staged, events, file.root);
+        throw_failure(file.target, code, file.target, file.root);
     }
 }
 
-std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events) {
-    const DWORD code = win::retry_while_held([&] { return win::result_of(win::delete_file(path)); },
-                                             path, events, win::HoldNeed::Leftover);
+std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events,
+                          const win::OwnRoot& root) {
+    const DWORD code = win::retry_while_held([&] { return win::delete_own_file(path, root); }, path,
+                                             events, win::HoldNeed::Leftover);
     if (code != ERROR_SUCCESS && events && win::is_hold(code, path)) events->left(path);
     return code;
 }
 
 PieceReader::PieceReader(const std::wstring& path, std::chrono::milliseconds hold_budget,
-                         bool share_delete) {
-    const DWORD share =
-        FILE_SHARE_READ | FILE_SHARE_WRITE | (share_delete ? FILE_SHARE_DELETE : DWORD(0));
+                         bool share_delete, const win::OwnRoot& root) {
     win::SilentHoldWait wait(hold_budget);
-    opened_ = win::retry_while_held(
-        [&] {
-            file_.reset(::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-            return file_ ? ERROR_SUCCESS : ::GetLastError();
-        },
-        path, &wait);
+    *this = PieceReader(path, &wait, share_delete, root);
+}
+
+PieceReader::PieceReader(const std::wstring& path, win::HoldEvents* events, bool share_delete,
+                         const win::OwnRoot& root) {
+    win::OwnOpen how;
+    how.access = GENERIC_READ;
+    how.share = FILE_SHARE_READ | FILE_SHARE_WRITE | (share_delete ? FILE_SHARE_DELETE : DWORD(0));
+    how.flags = FILE_FLAG_SEQUENTIAL_SCAN;
+    opened_ =
+        win::retry_while_held([&] { return win::open_own(path, how, file_, root); }, path, events);
 }
 
 std::uint32_t PieceReader::next(std::size_t n, std::span<const std::byte>& piece) {
@@ -259,10 +260,10 @@ std::uint32_t PieceReader::next(std::size_t n, std::span<const std::byte>& piece
     return ERROR_SUCCESS;
 }
 
-std::uint32_t read_pieces(const std::wstring& path,
-                          const std::function<void(std::span<const std::byte>)>& take,
-                          std::chrono::milliseconds hold_budget) {
-    PieceReader reader(path, hold_budget);
+namespace {
+
+std::uint32_t read_all_pieces(PieceReader& reader,
+                              const std::function<void(std::span<const std::byte>)>& take) {
     if (reader.opened() != ERROR_SUCCESS) return reader.opened();
     for (;;) {
         std::span<const std::byte> piece;
@@ -273,24 +274,49 @@ std::uint32_t read_pieces(const std::wstring& path,
     }
 }
 
-std::uint32_t read_facts(const std::wstring& path, FileFacts& facts,
-                         std::chrono::milliseconds hold_budget) {
+std::uint32_t facts_of(PieceReader& reader, FileFacts& facts) {
     Sha256 hash;
     facts = {};
-    const DWORD code = read_pieces(
-        path,
-        [&](std::span<const std::byte> piece) {
-            hash.update(piece);
-            facts.size += piece.size();
-        },
-        hold_budget);
+    const DWORD code = read_all_pieces(reader, [&](std::span<const std::byte> piece) {
+        hash.update(piece);
+        facts.size += piece.size();
+    });
     if (code == ERROR_SUCCESS) facts.sha256 = hash.finish();
     return code;
 }
 
-std::optional<FileFacts> file_facts(const std::wstring& path) {
+}  // namespace
+
+std::uint32_t read_pieces(const std::wstring& path,
+                          const std::function<void(std::span<const std::byte>)>& take,
+                          std::chrono::milliseconds hold_budget, const win::OwnRoot& root) {
+    PieceReader reader(path, hold_budget, false, root);
+    return read_all_pieces(reader, take);
+}
+
+std::uint32_t read_pieces(const std::wstring& path,
+                          const std::function<void(std::span<const std::byte>)>& take,
+                          win::HoldEvents* events, const win::OwnRoot& root) {
+    PieceReader reader(path, events, false, root);
+    return read_all_pieces(reader, take);
+}
+
+std::uint32_t read_facts(const std::wstring& path, FileFacts& facts,
+                         std::chrono::milliseconds hold_budget) {
+    PieceReader reader(path, hold_budget);
+    return facts_of(reader, facts);
+}
+
+std::uint32_t read_facts(const std::wstring& path, FileFacts& facts, win::HoldEvents* events,
+                         const win::OwnRoot& root) {
+    PieceReader reader(path, events, false, root);
+    return facts_of(reader, facts);
+}
+
+std::optional<FileFacts> file_facts(const std::wstring& path, const win::OwnRoot& root) {
     FileFacts facts;
-    if (read_facts(path, facts) != ERROR_SUCCESS) return std::nullopt;
+    PieceReader reader(path, win::kHoldBudget, false, root);
+    if (facts_of(reader, facts) != ERROR_SUCCESS) return std::nullopt;
     return facts;
 }
 
@@ -301,11 +327,14 @@ std::uint64_t joined(DWORD high, DWORD low) { return (std::uint64_t(high) << 32)
 }  // namespace
 
 std::optional<FileStamp> stamp_of(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
-    return FileStamp{
-        joined(info.nFileSizeHigh, info.nFileSizeLow),
-        joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+        !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+        return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                     static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart),
+                     static_cast<std::uint64_t>(basic.ChangeTime.QuadPart)};
 }
 
 std::optional<FileStamp> stamp_of(const std::wstring& path) {
@@ -317,10 +346,10 @@ std::optional<FileStamp> stamp_of(const std::wstring& path) {
                      joined(d.ftLastWriteTime.dwHighDateTime, d.ftLastWriteTime.dwLowDateTime)};
 }
 
-std::uint32_t read_small_file(const std::wstring& path, std::string& text,
-                              std::chrono::milliseconds hold_budget, FileStamp* stamp) {
+namespace {
+
+std::uint32_t read_small(PieceReader& reader, std::string& text, FileStamp* stamp) {
     text.clear();
-    PieceReader reader(path, hold_budget);
     if (reader.opened() != ERROR_SUCCESS) return reader.opened();
     if (stamp) {
         const auto now = stamp_of(reader.handle());
@@ -335,6 +364,21 @@ std::uint32_t read_small_file(const std::wstring& path, std::string& text,
         if (text.size() + piece.size() > kRecordLimit) return ERROR_FILE_TOO_LARGE;
         text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
     }
+}
+
+}  // namespace
+
+std::uint32_t read_small_file(const std::wstring& path, std::string& text,
+                              std::chrono::milliseconds hold_budget, FileStamp* stamp,
+                              const win::OwnRoot& root) {
+    PieceReader reader(path, hold_budget, false, root);
+    return read_small(reader, text, stamp);
+}
+
+std::uint32_t read_small_file(const std::wstring& path, std::string& text, win::HoldEvents* events,
+                              const win::OwnRoot& root) {
+    PieceReader reader(path, events, false, root);
+    return read_small(reader, text, nullptr);
 }
 
 }  // namespace ledg::update

@@ -14,6 +14,7 @@
 #include "platform/sha256.h"
 #include "platform/win/file_holds.h"
 #include "platform/win/handle.h"
+#include "platform/win/own_files.h"
 #include "update/folder_names.h"
 
 namespace ledg::update {
@@ -24,10 +25,14 @@ namespace ledg::update {
 // process holds open or runs from (opened for writing and deleting without sharing, which
 // Windows refuses for a running program). A missing file is fine. A file that another program
 // holds is waited for (events hear of it, within their budget); the code is then the last try's.
-std::uint32_t replace_refusal(const std::wstring& path, win::HoldEvents* events = nullptr);
+// A link, a device or a folder at path is refused as such (platform/win/own_files.h; root: the
+// folder of the installation that path lies in).
+std::uint32_t replace_refusal(const std::wstring& path, win::HoldEvents* events = nullptr,
+                              const win::OwnRoot& root = {});
 // Raises the create error of path when replace_refusal refuses it; a FileHeldError when the
-// refusal is a hold that did not end.
-void check_replaceable(const std::wstring& path, win::HoldEvents* events = nullptr);
+// refusal is a hold that did not end, a FileInTheWayError for a link or a device.
+void check_replaceable(const std::wstring& path, win::HoldEvents* events = nullptr,
+                       const win::OwnRoot& root = {});
 
 // One file to stage: its bytes go to staged, the temporary name beside target. sha256, when
 // known, is the SHA-256 of bytes (recorded when the payload was embedded): the file is then
@@ -41,6 +46,9 @@ struct Staging {
     // source a piece at a time, source_size bytes, checked by sha256 (which must be given).
     std::wstring source = {};
     std::uint64_t source_size = 0;
+    // The folder of the installation that target lies in (platform/win/own_files.h); empty: the
+    // target's own folder.
+    win::OwnRoot root = {};
 
     std::uint64_t size() const { return source.empty() ? bytes.size() : source_size; }
 };
@@ -82,19 +90,24 @@ void move_into_place(const Staging& file, win::HoldEvents* events = nullptr);
 // Deletes a leftover (a temporary file, an obsolete file) as the system does (a read-only file is
 // refused), waiting while another program holds it as long as events give a leftover; the Win32
 // code of the failed deletion, else 0 (told to events as left when a hold keeps the file).
-std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events = nullptr);
+std::uint32_t remove_file(const std::wstring& path, win::HoldEvents* events = nullptr,
+                          const win::OwnRoot& root = {});
 
 // A file read from its start a piece of at most a quarter MiB at a time, through one buffer, so
 // that memory stays small whatever the file's size. Shared for reading and writing (a staged file
 // is read back while its writer still has it open) and, with share_delete, for renaming and
-// deleting (an old file read while the update moves it). An open refused because another program
-// holds the file is tried again within hold_budget (no events: this may run on a second thread).
+// deleting (an old file read while the update moves it). Only an own file is opened
+// (platform/win/own_files.h; root: the folder of the installation it lies in). An open refused
+// because another program holds the file is tried again within hold_budget (no events: this may
+// run on a second thread), or as events allow (they hear of the wait).
 class PieceReader {
   public:
     static constexpr std::size_t kPiece = 256 * 1024;
 
     PieceReader(const std::wstring& path, std::chrono::milliseconds hold_budget,
-                bool share_delete = false);
+                bool share_delete = false, const win::OwnRoot& root = {});
+    PieceReader(const std::wstring& path, win::HoldEvents* events, bool share_delete = false,
+                const win::OwnRoot& root = {});
     // The Win32 code of a failed open, else 0.
     std::uint32_t opened() const { return opened_; }
     // The next bytes, at most n (and kPiece), none at the end of the file; valid until the next
@@ -113,7 +126,11 @@ class PieceReader {
 // failed open or read, else 0.
 std::uint32_t read_pieces(const std::wstring& path,
                           const std::function<void(std::span<const std::byte>)>& take,
-                          std::chrono::milliseconds hold_budget = win::kHoldBudget);
+                          std::chrono::milliseconds hold_budget = win::kHoldBudget,
+                          const win::OwnRoot& root = {});
+std::uint32_t read_pieces(const std::wstring& path,
+                          const std::function<void(std::span<const std::byte>)>& take,
+                          win::HoldEvents* events, const win::OwnRoot& root = {});
 
 struct FileFacts {
     std::uint64_t size = 0;
@@ -123,15 +140,22 @@ struct FileFacts {
 // code of a failed open or read, else 0.
 std::uint32_t read_facts(const std::wstring& path, FileFacts& facts,
                          std::chrono::milliseconds hold_budget = win::kHoldBudget);
+// The same with the waits told to events, for an own file of root.
+std::uint32_t read_facts(const std::wstring& path, FileFacts& facts, win::HoldEvents* events,
+                         const win::OwnRoot& root);
 // The size and SHA-256 of a file's content; nothing when it cannot be read.
-std::optional<FileFacts> file_facts(const std::wstring& path);
+std::optional<FileFacts> file_facts(const std::wstring& path, const win::OwnRoot& root = {});
 
-// A file's size and the time of its last write (as Windows keeps it): whether it changed.
+// A file's size and the time of its last write (as Windows keeps it): whether it changed. Of an
+// open file also the time of its last change (FILE_BASIC_INFO.ChangeTime: any write, rename or
+// change of its times or attributes), which no copy or editor sets back; the comparison leaves
+// it out (a rename changes it).
 struct FileStamp {
-    std::uint64_t size = 0, written = 0;
-    bool operator==(const FileStamp&) const = default;
+    std::uint64_t size = 0, written = 0, changed = 0;
+    bool operator==(const FileStamp& o) const { return size == o.size && written == o.written; }
 };
-// Of the open file, or of the file at path (nothing for a folder or a file not there).
+// Of the open file, or of the file at path (nothing for a folder or a file not there; no change
+// time).
 std::optional<FileStamp> stamp_of(HANDLE file);
 std::optional<FileStamp> stamp_of(const std::wstring& path);
 
@@ -144,6 +168,9 @@ inline constexpr std::size_t kRecordLimit = 64 * 1024;
 // more than kRecordLimit bytes is ERROR_FILE_TOO_LARGE.
 std::uint32_t read_small_file(const std::wstring& path, std::string& text,
                               std::chrono::milliseconds hold_budget = win::kHoldBudget,
-                              FileStamp* stamp = nullptr);
+                              FileStamp* stamp = nullptr, const win::OwnRoot& root = {});
+// The same with the waits told to events, for an own file of root.
+std::uint32_t read_small_file(const std::wstring& path, std::string& text, win::HoldEvents* events,
+                              const win::OwnRoot& root);
 
 }  // namespace ledg::update

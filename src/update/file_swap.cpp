@@ -13,6 +13,7 @@
 #include "update/swap_steps.h"
 #include "platform/win/files.h"
 #include "platform/win/handle.h"
+#include "platform/win/own_files.h"
 
 namespace ledg::update {
 
@@ -27,10 +28,12 @@ struct Names {
 
 // A name the swap needs is in use. A folder there is named as such: the system's text for the
 // code ("file already exists") would send the operator looking for a file.
-void refuse_taken(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+void refuse_taken(const std::wstring& path, const win::OwnRoot& folder) {
+    const win::Entry entry = win::look_at(path, folder);
+    if (entry.kind == win::Entry::Kind::Missing) return;
+    if (entry.kind == win::Entry::Kind::Link || entry.kind == win::Entry::Kind::Device)
+        throw FileInTheWayError(win::refusal_of(entry, win::Shape::File), path, folder);
+    if (entry.kind == win::Entry::Kind::Folder)
         throw win::Win32Error::with_text(
             ERROR_ALREADY_EXISTS,
             L"Cannot create file \"" + path +
@@ -44,21 +47,22 @@ void refuse_taken(const std::wstring& path) {
 void write_journal(const std::wstring& folder, const Journal& journal, SwapEvents* events) {
     const std::wstring path = folder + kJournalName;
     const std::string text = format_journal(journal);
-    put_in_place({path, path + kStagedSuffix, std::as_bytes(std::span(text.data(), text.size()))},
-                 events);
+    Staging staging{path, path + kStagedSuffix, std::as_bytes(std::span(text.data(), text.size()))};
+    staging.root = folder;
+    put_in_place(staging, events);
 }
 
-// held: the journal could not be opened because another program still holds it.
-std::optional<Journal> read_journal(const std::wstring& path, SwapEvents* events, bool& held) {
+// opened: the code of the journal's open (a hold that did not end, a link in its place).
+std::optional<Journal> read_journal(const std::wstring& folder, SwapEvents* events, DWORD& opened) {
+    const std::wstring path = folder + kJournalName;
     win::UniqueFile file;
-    const DWORD code = win::retry_while_held(
-        [&] {
-            file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
-            return file ? ERROR_SUCCESS : ::GetLastError();
-        },
-        path, events);
-    held = !file && win::is_hold(code, path);
+    win::OwnOpen how;
+    how.access = GENERIC_READ;
+    how.share = FILE_SHARE_READ;
+    const DWORD code =
+        win::retry_while_held([&] { return win::open_own(path, how, file, folder); }, path, events);
+    opened = code;
+    tell_in_the_way(events, code, path, folder);
     if (!file) return std::nullopt;
     std::string text(kRecordLimit, '\0');
     DWORD got = 0;
@@ -99,15 +103,15 @@ bool roll_forward(const std::wstring& folder, const Journal& journal, const Swap
         if (e.dropped) {
             // Nothing takes its place: the old file only goes aside.
             if (win::file_exists(n.target) && !win::path_exists(n.side) &&
-                !steps.move(n.target, n.side, false, n.target))
+                steps.move(n.target, n.side, false, n.target) != ERROR_SUCCESS)
                 return false;
             continue;
         }
         if (!win::file_exists(n.staged)) continue;  // already in place
         if (win::file_exists(n.target) && !win::path_exists(n.side) &&
-            !steps.move(n.target, n.side, false, n.target))
+            steps.move(n.target, n.side, false, n.target) != ERROR_SUCCESS)
             return false;
-        if (!steps.move(n.staged, n.target, true, n.target)) return false;
+        if (steps.move(n.staged, n.target, true, n.target) != ERROR_SUCCESS) return false;
     }
     return true;
 }
@@ -117,22 +121,24 @@ bool roll_forward(const std::wstring& folder, const Journal& journal, const Swap
 // start), then the journal becomes the record of the version installed, then what is left of the
 // old files kept aside goes. A side copy that cannot go now (a program started from it meanwhile)
 // is removed by a later start.
-void finish(const std::wstring& folder, const Journal& journal, const SwapSteps& steps,
-            FileDigests* old_files = nullptr) {
+Keeping finish(const std::wstring& folder, const Journal& journal, const SwapSteps& steps,
+               FileDigests* old_files = nullptr) {
+    Keeping keeping;
     if (journal.keep) {
-        const auto failure = keep_side_copies(folder, journal, steps, old_files);
+        keeping = keep_side_copies(folder, journal, steps, old_files);
         // Whatever the keeping did, the old files are read no more before any is removed.
         if (old_files) old_files->stop();
         if (steps.events) {
-            if (failure)
-                steps.events->not_kept(folder, *failure);
-            else
+            if (keeping.state == Keeping::State::Kept)
                 steps.events->kept(folder);
+            else
+                steps.events->not_kept(folder, keeping.why);
         }
     }
     record_installed(folder, steps);
     for (const auto& e : journal.entries)
         if (win::file_exists(Names(folder, e.name).side)) steps.remove(Names(folder, e.name).side);
+    return keeping;
 }
 
 // Puts every old file back from what is on disk. swap_started: files may have been swapped, so a
@@ -143,10 +149,10 @@ bool roll_back(const std::wstring& folder, const Journal& journal, bool swap_sta
     for (auto e = journal.entries.rbegin(); e != journal.entries.rend(); ++e) {
         const Names n(folder, e->name);
         if (win::file_exists(n.side))
-            whole = steps.move(n.side, n.target, true, n.target) && whole;
+            whole = steps.move(n.side, n.target, true, n.target) == ERROR_SUCCESS && whole;
         else if (swap_started && !e->had_old && !e->dropped && !win::file_exists(n.staged) &&
                  win::file_exists(n.target))
-            whole = steps.remove(n.target, win::HoldNeed::Needed) && whole;
+            whole = steps.remove(n.target, win::HoldNeed::Needed) == ERROR_SUCCESS && whole;
     }
     // A temporary file still held is no part of either version: the old files are all back,
     // and it goes at the end of the run or at the next start.
@@ -191,26 +197,27 @@ void clear_leftovers(const std::wstring& folder, std::span<const std::wstring> n
 
 }  // namespace
 
-void replace_files(const std::wstring& folder, std::span<const NewFile> files, SwapEvents* events,
-                   bool keep) {
+Keeping replace_files(const std::wstring& folder, std::span<const NewFile> files,
+                      SwapEvents* events, bool keep) {
     std::vector<std::wstring> names;
     for (const auto& f : files) names.push_back(f.name);
     recover_folder(folder, names, events);
-    const SwapSteps steps{events};
+    const SwapSteps steps{events, win::OwnRoot(folder)};
+    const win::OwnRoot& root = steps.root;
 
     // Nothing is touched unless every old file can go and every name the swap needs is free.
     Journal journal;
     for (const auto& f : files) {
         const Names n(folder, f.name);
-        check_replaceable(n.target, events);
-        refuse_taken(n.staged);
-        refuse_taken(n.side);
+        check_replaceable(n.target, events, root);
+        refuse_taken(n.staged, root);
+        refuse_taken(n.side, root);
         journal.entries.push_back(
             {f.name, win::file_exists(n.target), f.dropped ? 0 : f.size(), {}, f.dropped});
         // Only what was there before is worth keeping.
         journal.keep = journal.keep || (keep && journal.entries.back().had_old);
     }
-    refuse_taken(folder + kJournalName);
+    refuse_taken(folder + kJournalName, root);
 
     // What the kept version's record needs of the old files is taken from the record of the
     // version they are, or read while the new ones are written and checked: the folder is
@@ -229,7 +236,8 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
             const NewFile& f = files[i];
             if (f.dropped) continue;
             const Names n(folder, f.name);
-            staging.push_back({n.target, n.staged, f.bytes, f.sha256, f.source, f.source_size});
+            staging.push_back(
+                {n.target, n.staged, f.bytes, f.sha256, f.source, f.source_size, root});
             // What the check must find; a file copied from disk always comes with it.
             journal.entries[i].sha256 = f.sha256 ? *f.sha256 : sha256(f.bytes);
         }
@@ -243,7 +251,8 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
                 journal_in_place = true;
             },
             [&] {
-                if (journal_in_place && !steps.remove(folder + kJournalName)) return false;
+                if (journal_in_place && steps.remove(folder + kJournalName) != ERROR_SUCCESS)
+                    return false;
                 journal_in_place = false;
                 return true;
             }};
@@ -259,9 +268,10 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
             const Names n(folder, e.name);
             const auto move_or_raise = [&](const std::wstring& from, const std::wstring& to,
                                            bool replace) {
-                if (const DWORD code = move_file(from, to, replace, n.target, events);
+                if (const DWORD code =
+                        move_file(from, to, replace, n.target, events, win::HoldNeed::Needed, root);
                     code != ERROR_SUCCESS)
-                    throw_failure(n.target, code, n.target);
+                    throw_failure(n.target, code, win::in_the_way(code) ? from : n.target, folder);
                 if (events) events->moved(from, to);
             };
             if (e.had_old) move_or_raise(n.target, n.side, false);
@@ -274,15 +284,16 @@ void replace_files(const std::wstring& folder, std::span<const NewFile> files, S
         if (swap_started || !journal_in_place) undo(folder, journal, swap_started, steps);
         throw;
     }
-    finish(folder, journal, steps, old_files ? &*old_files : nullptr);
+    const Keeping keeping = finish(folder, journal, steps, old_files ? &*old_files : nullptr);
     if (events)
         for (const auto& e : journal.entries)
             if (!e.dropped) events->replaced(folder + e.name, e.size, e.sha256);
+    return keeping;
 }
 
 Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring> names,
                         SwapEvents* events) {
-    const SwapSteps steps{events};
+    const SwapSteps steps{events, win::OwnRoot(folder)};
     const std::wstring journal_path = folder + kJournalName;
     // A journal that never got its name.
     if (win::file_exists(journal_path + kStagedSuffix)) steps.remove(journal_path + kStagedSuffix);
@@ -292,11 +303,17 @@ Recovery recover_folder(const std::wstring& folder, std::span<const std::wstring
         return Recovery::Nothing;
     }
 
-    bool held = false;
-    auto journal = read_journal(journal_path, events, held);
+    DWORD opened = ERROR_SUCCESS;
+    auto journal = read_journal(folder, events, opened);
     // A journal that another program does not let go of is read at the next start, rather than
     // taken for one that cannot be read.
-    if (held) return Recovery::Unfinished;
+    if (win::is_hold(opened, journal_path)) return Recovery::Unfinished;
+    // A link or a device at its name is no journal of this folder: nothing it leads to is read
+    // or touched, and the folder has none.
+    if (win::in_the_way(opened)) {
+        clear_leftovers(folder, names, steps);
+        return Recovery::Refused;
+    }
     if (!journal) {
         // Not a journal this program can read: the safe way back is every side copy restored.
         journal.emplace();

@@ -54,9 +54,27 @@ class SwapEvents : public win::HoldEvents {
     // or could not be kept, for reason (elozo then holds no part of them).
     virtual void kept(const std::wstring& /*folder*/) {}
     virtual void not_kept(const std::wstring& /*folder*/, const std::wstring& /*reason*/) {}
+    // What stands at path is not an own file or folder (a link with where it leads, a device, a
+    // folder where a file should be): it was refused, and nothing was done through it.
+    virtual void in_the_way(const std::wstring& /*path*/, const std::wstring& /*what*/) {}
+    // A link where a file of the folder being emptied stood was removed as a link; what it led
+    // to (leads_to, empty when nowhere) is untouched.
+    virtual void link_removed(const std::wstring& /*path*/, const std::wstring& /*leads_to*/) {}
     // After the replacement: a new file in place, with its size and the SHA-256 read back.
     virtual void replaced(const std::wstring& /*path*/, std::uint64_t /*size*/,
                           const Sha256Digest& /*sha256*/) {}
+};
+
+// What became of the old files that a replacement was asked to keep as the previous version
+// (update/kept_version.h): told as it happened, never as it was meant.
+struct Keeping {
+    enum class State {
+        NotAsked,  // nothing to keep (not asked for, or no old file there)
+        Kept,      // elozo holds them, with their record
+        NotKept,   // they could not be kept (why); elozo holds no part of them
+    };
+    State state = State::NotAsked;
+    std::wstring why;  // NotKept: the reason, as the log says it
 };
 
 // Replaces the files in folder (ending in a backslash), in the order given. A replacement that
@@ -69,9 +87,9 @@ class SwapEvents : public win::HoldEvents {
 // temporary and side file removed; a FileHeldError when the failure was a hold that did not end.
 // keep: once every new file is in place, the old ones become the previous version kept in elozo
 // (update/kept_version.h) instead of being removed; a failure to keep them is told to events and
-// leaves the replacement complete.
-void replace_files(const std::wstring& folder, std::span<const NewFile> files,
-                   SwapEvents* events = nullptr, bool keep = false);
+// leaves the replacement complete. What became of the old files is returned.
+Keeping replace_files(const std::wstring& folder, std::span<const NewFile> files,
+                      SwapEvents* events = nullptr, bool keep = false);
 
 enum class Recovery {
     Nothing,     // no interrupted replacement (leftover temporary files are removed)

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <windows.h>
+
 #include "platform/win/handle.h"
 
 namespace ledg::update {
@@ -20,9 +22,15 @@ class FolderLock {
     // The folder refused the lock file itself (read-only, no right to write, missing): every
     // other file is refused too, and that is no other program's hold.
     bool takes_no_file() const { return takes_no_file_; }
+    // A link or a device stands at the lock file's name (the code of platform/win/own_files.h;
+    // 0 when not): it is left as it is, and the folder is not updated.
+    DWORD in_the_way() const { return in_the_way_; }
+    const std::wstring& path() const { return path_; }
 
   private:
+    std::wstring path_;
     win::UniqueFile file_;
+    DWORD in_the_way_ = 0;
     bool busy_ = false;
     bool takes_no_file_ = false;
 };

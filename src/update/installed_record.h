@@ -1,8 +1,10 @@
 // The record of the version installed in a program folder: the journal of the swap that put it
 // in place, which names each file with its size and SHA-256, kept in elozo once the swap went
 // through. The next update that keeps the replaced files takes a file's size and SHA-256 from it
-// instead of reading the file, when the file still has the recorded size and was last written
-// no later than the record; any other file is read as before, and so is every file of a version
+// instead of reading the file, when the file still has the recorded size and was last changed
+// (its change time, which a copy that keeps its source's time or an editor cannot set back, as
+// they set back the last write) no later than the record was put in place; any other file is
+// read as before, and so is every file of a version
 // that an older program installed (it left no record). The record lies where every workstation
 // can write: one that is not the journal of a swap that went through, or that names anything but
 // the program files, each once, is refused (removed and told), never acted on. What is taken
@@ -25,12 +27,14 @@ namespace ledg::update {
 
 struct InstalledRecord {
     std::vector<JournalEntry> files;  // as the journal named them
-    std::uint64_t written = 0;        // the record's last write, as Windows keeps the time
+    // The record's last change (its move into elozo, after every file it names was put in
+    // place), as Windows keeps the time.
+    std::uint64_t changed = 0;
 
-    // The size and SHA-256 that the record gives the file of that name, when the file now at
-    // path still has the recorded size and was last written no later than the record; nothing
-    // otherwise (the file must be read).
-    std::optional<FileFacts> facts_of(const std::wstring& name, const std::wstring& path) const;
+    // The size and SHA-256 that the record gives the file of that name, when the open file still
+    // has the recorded size and was last changed no later than the record; nothing otherwise
+    // (the file must be read).
+    std::optional<FileFacts> facts_of(const std::wstring& name, HANDLE file) const;
 };
 
 // folder + "elozo\" + the record's name.

@@ -21,13 +21,17 @@ enum class RestoreOutcome {
     KeptDiffers,  // a kept file is missing or changed since it was kept: nothing changed
     Busy,         // another run is updating the folder: nothing changed
     Blocked,      // the program cannot be replaced (running, held open, read-only)
-    Held,         // another program held a file for longer than the wait: nothing changed
+    Held,         // another program held a file (a kept one too) for longer than the wait:
+                  // nothing changed
+    Refused,      // a link or a device stands where a file or folder of the program's should
+                  // be: nothing was done through it, nothing changed
     Failed,       // a file could not be put in place (full disk, no right): nothing changed
 };
 
 // Swaps the kept version of folder (its files as check_kept read them, Intact) back in, keeping
-// what it replaces. Raises as replace_files does, after every file was put back.
-void restore_folder(const std::wstring& folder, const KeptCheck& kept, SwapEvents* events);
+// what it replaces (what became of that is returned). Raises as replace_files does, after every
+// file was put back.
+Keeping restore_folder(const std::wstring& folder, const KeptCheck& kept, SwapEvents* events);
 
 // The whole restore of the installation, told through progress (messages and log lines).
 RestoreOutcome restore_previous(const install::InstallationSettings& installation,

@@ -61,6 +61,16 @@ void SwapLog::not_kept(const std::wstring& folder, const std::wstring& reason) {
           kept_folder(folder));
 }
 
+void SwapLog::in_the_way(const std::wstring& path, const std::wstring& what) {
+    if (!in_the_way_.insert(path).second) return;
+    write(L"elutasítva, nem követve és nem módosítva: " + path + L" (" + what + L")");
+}
+
+void SwapLog::link_removed(const std::wstring& path, const std::wstring& leads_to) {
+    write(L"hivatkozás törölve (amire mutatott, érintetlen" +
+          (leads_to.empty() ? std::wstring() : L": " + leads_to) + L"): " + path);
+}
+
 std::chrono::milliseconds SwapLog::budget_for(const std::wstring& path, win::HoldNeed need) const {
     const auto spent = waited_.find(path);
     auto left = budget_ - (spent == waited_.end() ? std::chrono::milliseconds(0) : spent->second);

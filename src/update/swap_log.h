@@ -37,6 +37,8 @@ class SwapLog : public SwapEvents {
                   const Sha256Digest& sha256) override;
     void kept(const std::wstring& folder) override;
     void not_kept(const std::wstring& folder, const std::wstring& reason) override;
+    void in_the_way(const std::wstring& path, const std::wstring& what) override;
+    void link_removed(const std::wstring& path, const std::wstring& leads_to) override;
 
     std::chrono::milliseconds hold_budget() const override { return budget_; }
     // What is left of the file's budget; for a leftover, no more than what is left of the
@@ -63,7 +65,8 @@ class SwapLog : public SwapEvents {
     std::map<std::wstring, std::chrono::milliseconds> waited_;  // per file
     std::chrono::milliseconds waited_in_all_{0};
     std::wstring noted_;
-    std::set<std::wstring> left_;  // told once each
+    std::set<std::wstring> left_;        // told once each
+    std::set<std::wstring> in_the_way_;  // told once each
     bool leftovers_ = false;
 };
 

@@ -352,15 +352,30 @@ TEST_F(Unattended, LogThatCannotBeWrittenOrIsTooLong) {
     EXPECT_EQ(r.exit_code, 0u);
     EXPECT_TRUE(holds_payload(prg + L"ledgprg.exe", L"LEDGPRG"));
 
-    write_file(log_path, std::string(1100 * 1024, 'x') + "\r\n");
+    // The program's own log over 1 MB is set aside, and the new one begins with the byte-order
+    // mark.
+    const std::string line = "2026.01.21 10:00:00 [42] indítás\r\n";
+    write_file(log_path, line + std::string(1100 * 1024, 'x') + "\r\n");
     const std::wstring long_parameter(5000, L'p');
     r = run(L"/verysilent " + long_parameter);
     EXPECT_EQ(r.exit_code, 0u);
-    EXPECT_EQ(update::file_facts(folder + L"\\javit.old.log")->size, 1100u * 1024 + 2);
+    EXPECT_EQ(update::file_facts(folder + L"\\javit.old.log")->size,
+              line.size() + 1100u * 1024 + 2);
     const auto lines = log_of(r);
     EXPECT_TRUE(has(lines, L" /verysilent " + long_parameter)) << all(lines);
     EXPECT_LT(update::file_facts(log_path)->size, 64u * 1024);
+    EXPECT_TRUE(read_all(log_path).starts_with("\xEF\xBB\xBF"));
     ::DeleteFileW((folder + L"\\javit.old.log").c_str());
+
+    // Another file at the log's name is never renamed: it is appended to as it is, and said so.
+    write_file(log_path, std::string(1100 * 1024, 'x') + "\r\n");
+    r = run(L"/verysilent");
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_FALSE(file_exists(folder + L"\\javit.old.log"));
+    EXPECT_TRUE(has(log_of(r),
+                    L"a napló nem a program naplója, nem nevezhető át, a végére ír: " + log_path))
+        << all(log_of(r));
+    EXPECT_TRUE(read_all(log_path).starts_with("xxxx"));
 }
 
 }  // namespace

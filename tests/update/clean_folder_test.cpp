@@ -61,7 +61,11 @@ TEST_F(CleanFolder, FileThatCannotBeDeletedMakesTheResultFalse) {
     ASSERT_TRUE(holder);
 
     // The hold does not end: it is waited for a short while here.
-    win::SilentHoldWait short_wait(std::chrono::milliseconds(300));
+    struct ShortWait : update::SwapEvents {
+        std::chrono::milliseconds hold_budget() const override {
+            return std::chrono::milliseconds(300);
+        }
+    } short_wait;
     EXPECT_FALSE(clean_folder(temp.path(), {}, &short_wait));
     EXPECT_TRUE(file_exists(busy));
     EXPECT_EQ(::GetFileAttributesW(busy.c_str()), DWORD{FILE_ATTRIBUTE_ARCHIVE});

@@ -381,10 +381,10 @@ void shift_time(const std::wstring& path, std::chrono::seconds delta, const std:
 }
 
 // An update keeps what the record of the installed version says of a replaced file while
-// the file still has the recorded size and no later write: a file changed since is read
-// instead. A record that lies (or a file changed with its time set back) goes into the kept
-// version's record as it is, and /restore, which holds the kept files to that record,
-// refuses and changes nothing.
+// the file still has the recorded size and no later change: a file changed since is read
+// instead, also one whose last write was set back (as a copy that keeps its source's time does),
+// for its change time is later. A record that lies goes into the kept version's record as it is,
+// and /restore, which holds the kept files to that record, refuses and changes nothing.
 TEST_F(KeptVersion, KeepTakesTheInstalledRecordWhileTheFileIsAsRecorded) {
     install::InstallationSettings s;
     s.current_year = L"2026";
@@ -419,7 +419,7 @@ TEST_F(KeptVersion, KeepTakesTheInstalledRecordWhileTheFileIsAsRecorded) {
              write_file(uzem, "old oq");
              shift_time(uzem, std::chrono::seconds(-2), record);
          },
-         update::RestoreOutcome::KeptDiffers},
+         update::RestoreOutcome::Restored},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

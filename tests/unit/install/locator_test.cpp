@@ -208,3 +208,48 @@ TEST_F(Locator, DescribesTheInstallationWithoutTheLogin) {
 
 }  // namespace
 }  // namespace ledg::install
+
+namespace ledg::install {
+namespace {
+
+// Every path the run builds from a folder of the installation stays within the system's limit:
+// past it, the range error names the folder, its length and its limit; one case at each length
+// where a path of the run used to pass a limit of its own (the temporary folder at 255, the INI
+// file and the records at 260) and at the limit itself.
+TEST(PathLimits, EachFolderIsCheckedWithTheLongestNameItGets) {
+    const AppendedNames names{L"elozo\\telepitett.~upd", L"temp", L"..\\LOG\\TCSOP.ZIP.~tmp"};
+    const std::size_t limit = MAX_PATH - 1 - names.update.size();  // 238, with its backslash
+    for (const std::size_t length :
+         {limit - 1, limit, limit + 1, std::size_t{240}, std::size_t{250}, std::size_t{251},
+          std::size_t{252}, std::size_t{254}, std::size_t{255}, std::size_t{256}, std::size_t{259},
+          std::size_t{260}}) {
+        SCOPED_TRACE(length);
+        const std::wstring folder = L"C:\\" + std::wstring(length - 4, L'p') + L"\\";
+        ASSERT_EQ(folder.size(), length);
+        for (const int which : {0, 1, 2}) {
+            Location l;
+            l.settings.program_dir = which == 0 ? folder : L"C:\\LEDGPRG\\2026\\";
+            l.settings.network_dir = which == 1 ? folder : L"";
+            l.settings.data_dir = which == 2 ? folder : L"C:\\DATA\\";
+            const std::size_t allowed = which == 2 ? MAX_PATH - 1 - names.data.size() : limit;
+            if (length <= allowed) {
+                EXPECT_NO_THROW(check_path_limits(l, names)) << which;
+                continue;
+            }
+            try {
+                check_path_limits(l, names);
+                ADD_FAILURE() << "no range error for " << which;
+            } catch (const RangeError& e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find(win::to_utf8(folder + L" (" + std::to_wstring(length) +
+                                                 L" karakter, legfeljebb " +
+                                                 std::to_wstring(allowed) + L";")),
+                          std::string::npos)
+                    << what;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ledg::install
