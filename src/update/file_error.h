@@ -12,10 +12,12 @@
 
 namespace ledg::update {
 
-// "Cannot create file "<path>". <the system's text for code>"
+// "Cannot create file "<path>". <the system's text for code>", for the operator "A fájl nem
+// hozható létre: <path>".
 inline win::Win32Error create_error(const std::wstring& path, DWORD code) {
     return win::Win32Error::with_text(
-        code, L"Cannot create file \"" + path + L"\". " + win::system_message(code));
+               code, L"Cannot create file \"" + path + L"\". " + win::system_message(code))
+        .about(L"A fájl nem hozható létre: " + path);
 }
 
 // Raises win::Win32Error "Cannot create file "<path>". <the system's text for code>".
