@@ -1,5 +1,6 @@
 #include "app/U_conv.h"
 
+#include "app/build_version.h"
 #include "app/run_mode.h"
 
 #include "install/path_utils.h"
@@ -32,6 +33,8 @@ gui::MenuItem& add_item(gui::PopupMenu& menu, const wchar_t* name, const wchar_t
 }
 
 }  // namespace
+
+const wchar_t kMainCaption[] = L"" LEDG_FILE_DESCRIPTION " - " LEDG_VERSION_DATE;
 
 void set_format_settings() {
     FormatSettings f;

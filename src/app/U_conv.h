@@ -35,8 +35,9 @@ namespace ledg::app {
 
 class UpdateLog;
 
-// The main window's caption, also the name of the program in the log.
-inline constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
+// The main window's caption, also the name of the program in the log: the program's name and
+// its version as a date, from the build ("Ledgora+ verzió frissítés - 2026.01.21").
+extern const wchar_t kMainCaption[];
 
 // How often the full check's caption follows its walk, in milliseconds.
 inline constexpr unsigned kPlaceShownEvery = 100;
