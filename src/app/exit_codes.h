@@ -21,8 +21,12 @@ constexpr int kExitCompletedWithoutPackages = 3;
 //    names was not reached (missing, or its year folder could not be made); the workstations
 //    that start the program from the share keep the old version.
 constexpr int kExitCompletedLocallyOnly = 5;
-// 4: /verify: a program file differs or is missing, or an update is pending in the folder.
+// 4: /verify: the installation needs the update: it is at another version, or an update is
+//    pending in the folder.
 constexpr int kExitNotIntact = 4;
+// 6: /verify: the installation is damaged: a program file differs from the version installed,
+//    or is missing.
+constexpr int kExitDamaged = 6;
 
 // The code of a run: the outcome of its update (nothing when none ended), whether the parameter
 // list was shown, and whether the program was ended from the error report.

@@ -33,7 +33,11 @@ int run_verify(const std::vector<std::wstring>& params, const UpdateLog& log) {
     for (const auto& line : update::describe(verification, folder)) log.write(line);
     // The previous version kept for /restore is told, and changes nothing of the answer.
     log.write(update::describe_kept(update::check_kept(folder), folder));
-    return verification.intact() ? kExitCompleted : kExitNotIntact;
+    using Answer = update::Verification::Answer;
+    const Answer answer = verification.answer();
+    return answer == Answer::Current       ? kExitCompleted
+           : answer == Answer::NeedsUpdate ? kExitNotIntact
+                                           : kExitDamaged;
 }
 
 }  // namespace ledg::app

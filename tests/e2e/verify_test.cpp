@@ -76,7 +76,7 @@ TEST_F(Verify, AfterAnUpdateEveryFileMatchesAndNothingChanges) {
     const auto lines = log_of(r);
     for (const auto& f : update::kProgramFiles)
         EXPECT_TRUE(has(lines, L"egyezik: " + prg + f.target + L" (")) << all(lines);
-    EXPECT_TRUE(has(lines, L"mind a 5 programfájl egyezik")) << all(lines);
+    EXPECT_TRUE(has(lines, L"rendben: mind a 5 programfájl egyezik")) << all(lines);
     EXPECT_TRUE(has(lines, L"vége, kilépési kód 0")) << all(lines);
 }
 
@@ -90,12 +90,15 @@ TEST_F(Verify, NeedsNoDatabaseServer) {
     EXPECT_LT(r.seconds, 60.0);
 }
 
-TEST_F(Verify, ADifferenceIsNamedAndEndsWithFour) {
+// A file changed, cut short or removed after the update: the record of the version installed
+// tells damage from an older version.
+TEST_F(Verify, DamageAfterTheUpdateIsNamedAndEndsWithSix) {
     update_first();
     const struct {
         const char* title;
         std::function<void()> damage;
         std::wstring logged;
+        std::wstring summary;
     } cases[] = {
         {"one byte of a help file changed",
          [&] {
@@ -103,29 +106,88 @@ TEST_F(Verify, ADifferenceIsNamedAndEndsWithFour) {
              bytes[bytes.size() / 2] ^= 1;
              write_file(prg + L"uzem.chm", bytes);
          },
-         L"eltér: " + prg + L"uzem.chm (várt "},
+         L"eltér: " + prg + L"uzem.chm (várt ",
+         L"sérült: a telepített változattól eltér: uzem.chm"},
+        {"a file cut short",
+         [&] {
+             const std::string bytes = read_all(prg + L"ledgprg.chm");
+             write_file(prg + L"ledgprg.chm", bytes.substr(0, bytes.size() / 3));
+         },
+         L"eltér: " + prg + L"ledgprg.chm (várt ",
+         L"sérült: a telepített változattól eltér: ledgprg.chm, uzem.chm"},
         {"a file missing", [&] { ::DeleteFileW((prg + L"ini.txt").c_str()); },
-         L"hiányzik: " + prg + L"ini.txt"},
+         L"hiányzik: " + prg + L"ini.txt", L"eltér: ledgprg.chm, uzem.chm; hiányzik: ini.txt"},
         {"a folder in place of a file",
          [&] {
              ::DeleteFileW((prg + L"ini_data.txt").c_str());
              ::CreateDirectoryW((prg + L"ini_data.txt").c_str(), nullptr);
          },
-         L"nem olvasható: " + prg + L"ini_data.txt"},
+         L"nem olvasható: " + prg + L"ini_data.txt", L"; nem olvasható: ini_data.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         c.damage();
         const Snapshot before = snapshot();
         const RunResult r = run(L"/verify");
-        EXPECT_EQ(r.exit_code, 4u);
+        EXPECT_EQ(r.exit_code, 6u);
         EXPECT_EQ(snapshot(), before);
         const auto lines = log_of(r);
         EXPECT_TRUE(has(lines, c.logged)) << all(lines);
-        EXPECT_TRUE(has(lines, L"programfájl eltér vagy hiányzik")) << all(lines);
+        EXPECT_TRUE(has(lines, L"ellenőrzés eredménye: " + prg + L" — sérült: ")) << all(lines);
+        EXPECT_TRUE(has(lines, c.summary)) << all(lines);
     }
 }
 
+// Another version whole needs the update (4): the version installed as its record names it,
+// or, without a record (a version an older program installed), none of this version's files.
+// Without a record, some but not all of this version's files is damage (6). A record that may
+// not be taken is told, left where it is, and the files are judged as without one.
+TEST_F(Verify, AnotherVersionWholeEndsWithFourAndAPartOfThisOneWithSix) {
+    write_old_program(prg);
+    RunResult r = run(L"/verify");
+    EXPECT_EQ(r.exit_code, 4u) << all(log_of(r));
+    EXPECT_TRUE(has(log_of(r),
+                    L"frissítésre vár: egyik programfájl sem ennek a változatnak a "
+                    L"fájlja"))
+        << all(log_of(r));
+
+    write_file(prg + L"ledgprg.exe", payload(L"LEDGPRG"));
+    write_file(prg + L"ini.txt", payload(L"INITXT"));
+    r = run(L"/verify");
+    EXPECT_EQ(r.exit_code, 6u) << all(log_of(r));
+    EXPECT_TRUE(has(log_of(r),
+                    L"sérült: csak 2 programfájl ennek a változatnak a fájlja; eltér: "
+                    L"ini_data.txt, ledgprg.chm, uzem.chm"))
+        << all(log_of(r));
+
+    // The previous version back: its record names it, and it is whole.
+    write_old_program(prg);
+    ASSERT_EQ(run(L"/verysilent").exit_code, 0u);
+    ASSERT_EQ(run(L"/restore /verysilent").exit_code, 0u);
+    r = run(L"/verify");
+    EXPECT_EQ(r.exit_code, 4u) << all(log_of(r));
+    EXPECT_TRUE(has(log_of(r),
+                    L"frissítésre vár: a mappában egy másik változat van, épen; ettől "
+                    L"eltér: ini.txt, ini_data.txt, ledgprg.exe, ledgprg.chm, uzem.chm"))
+        << all(log_of(r));
+    write_file(prg + L"uzem.chm", "changed by hand");
+    EXPECT_EQ(run(L"/verify").exit_code, 6u);
+
+    const std::wstring record = prg + L"elozo\\" + update::kInstalledRecordName;
+    write_file(record, "not a record");
+    const Snapshot before = snapshot();
+    r = run(L"/verify");
+    EXPECT_EQ(r.exit_code, 4u) << all(log_of(r));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(has(log_of(r),
+                    L"a telepített változat leírása nem vehető figyelembe (nem egy csere "
+                    L"naplója, vagy csonka), érintetlenül hagyva: " +
+                        record))
+        << all(log_of(r));
+}
+
+// A file that cannot be read cannot be vouched for: named, and the installation is not taken
+// for whole.
 TEST_F(Verify, FileHeldWithoutReadSharingIsNamed) {
     update_first();
     win::UniqueFile held(::CreateFileW((prg + L"ledgprg.chm").c_str(), GENERIC_READ, 0, nullptr,
@@ -133,8 +195,10 @@ TEST_F(Verify, FileHeldWithoutReadSharingIsNamed) {
     ASSERT_TRUE(held);
     const RunResult r = run(L"/verify");
     held.reset();
-    EXPECT_EQ(r.exit_code, 4u);
+    EXPECT_EQ(r.exit_code, 6u);
     EXPECT_TRUE(has(log_of(r), L"nem olvasható: " + prg + L"ledgprg.chm")) << all(log_of(r));
+    EXPECT_TRUE(has(log_of(r), L"sérült: a telepített változattól nem olvasható: ledgprg.chm"))
+        << all(log_of(r));
 }
 
 // An interrupted run's journal stays as it is; an old installation keeps its temp folder.
@@ -152,6 +216,10 @@ TEST_F(Verify, PendingUpdateOrOldInstallationEndsWithFourAndStaysAsItIs) {
     EXPECT_EQ(read_all(prg + update::kJournalName), journal);
     EXPECT_TRUE(has(log_of(r),
                     L"függő frissítés nyoma, érintetlenül hagyva: " + prg + update::kJournalName))
+        << all(log_of(r));
+    EXPECT_TRUE(has(log_of(r),
+                    L"frissítésre vár: félbeszakadt vagy most futó frissítés nyoma a "
+                    L"mappában (1 fájl)"))
         << all(log_of(r));
 }
 
