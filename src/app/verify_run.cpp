@@ -25,9 +25,9 @@ install::Location find_installation(const std::vector<std::wstring>& params, con
     return location;
 }
 
-int run_verify(const std::vector<std::wstring>& params, const UpdateLog& log) {
-    const install::Location location = find_installation(params, log);
-    if (!location.found()) return kExitNotCompleted;
+RunEnd run_verify(const CommandLine& command, const UpdateLog& log) {
+    const install::Location location = find_installation(command.params, log);
+    if (!location.found()) return {kExitNotCompleted, L"nincs telepítés: " + location.failure};
     const std::wstring folder = update::next_update_folder(location);
     const update::Verification verification = update::verify_folder(folder);
     for (const auto& line : update::describe(verification, folder)) log.write(line);
@@ -35,9 +35,10 @@ int run_verify(const std::vector<std::wstring>& params, const UpdateLog& log) {
     log.write(update::describe_kept(update::check_kept(folder), folder));
     using Answer = update::Verification::Answer;
     const Answer answer = verification.answer();
-    return answer == Answer::Current       ? kExitCompleted
-           : answer == Answer::NeedsUpdate ? kExitNotIntact
-                                           : kExitDamaged;
+    const int code = answer == Answer::Current       ? kExitCompleted
+                     : answer == Answer::NeedsUpdate ? kExitNotIntact
+                                                     : kExitDamaged;
+    return {code, update::verdict(verification)};
 }
 
 }  // namespace ledg::app

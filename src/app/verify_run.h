@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_mode.h"
 #include "install/locator.h"
 
 namespace ledg::app {
@@ -19,6 +20,6 @@ install::Location find_installation(const std::vector<std::wstring>& params, con
 // Checks the installation, writes each file and the summary to log; the exit code: 0 every
 // program file is this version's, 4 the installation needs the update (another version, or an
 // update pending), 6 it is damaged, 1 no installation.
-int run_verify(const std::vector<std::wstring>& params, const UpdateLog& log);
+RunEnd run_verify(const CommandLine& command, const UpdateLog& log);
 
 }  // namespace ledg::app

@@ -77,7 +77,7 @@ TEST_F(Verify, AfterAnUpdateEveryFileMatchesAndNothingChanges) {
     for (const auto& f : update::kProgramFiles)
         EXPECT_TRUE(has(lines, L"egyezik: " + prg + f.target + L" (")) << all(lines);
     EXPECT_TRUE(has(lines, L"rendben: mind a 5 programfájl egyezik")) << all(lines);
-    EXPECT_TRUE(has(lines, L"vége, kilépési kód 0")) << all(lines);
+    EXPECT_EQ(lines.back(), L"vége, kilépési kód 0 (rendben: mind a 5 programfájl egyezik)");
 }
 
 // No session is opened: a server that does not answer changes nothing.
@@ -135,6 +135,7 @@ TEST_F(Verify, DamageAfterTheUpdateIsNamedAndEndsWithSix) {
         EXPECT_TRUE(has(lines, c.logged)) << all(lines);
         EXPECT_TRUE(has(lines, L"ellenőrzés eredménye: " + prg + L" — sérült: ")) << all(lines);
         EXPECT_TRUE(has(lines, c.summary)) << all(lines);
+        EXPECT_TRUE(lines.back().starts_with(L"vége, kilépési kód 6 (sérült: ")) << all(lines);
     }
 }
 
@@ -170,6 +171,7 @@ TEST_F(Verify, AnotherVersionWholeEndsWithFourAndAPartOfThisOneWithSix) {
                     L"frissítésre vár: a mappában egy másik változat van, épen; ettől "
                     L"eltér: ini.txt, ini_data.txt, ledgprg.exe, ledgprg.chm, uzem.chm"))
         << all(log_of(r));
+    EXPECT_TRUE(log_of(r).back().starts_with(L"vége, kilépési kód 4 (frissítésre vár: "));
     write_file(prg + L"uzem.chm", "changed by hand");
     EXPECT_EQ(run(L"/verify").exit_code, 6u);
 
@@ -223,13 +225,19 @@ TEST_F(Verify, PendingUpdateOrOldInstallationEndsWithFourAndStaysAsItIs) {
         << all(log_of(r));
 }
 
-TEST_F(Verify, ParameterListNamesTheSwitchAndTheOption) {
+// The parameter list has every switch, the program folder, every exit code and the version.
+TEST_F(Verify, ParameterListNamesEverySwitchAndEveryExitCode) {
     const RunResult r = run(L"/?");
     EXPECT_EQ(r.exit_code, 0u);
-    EXPECT_TRUE(shown(r, L"/verify")) << r.messages.size();
-    EXPECT_TRUE(shown(r, L"/log=")) << r.messages.size();
-    EXPECT_TRUE(shown(r, L"/restore  : az előző programváltozat visszaállítása"))
-        << r.messages.size();
+    ASSERT_EQ(r.messages.size(), 1u);
+    for (const wchar_t* part :
+         {L"/?        : ez a súgó", L"/silent   : ", L"/verysilent : ", L"/verify   : ",
+          L"/restore  : az előző programváltozat visszaállítása", L"/log=<fájl> : ",
+          L"<mappa>   : ", L"Kilépési kódok:", L"0: ", L"1: ", L"2: ", L"3: ",
+          L"4: /verify: frissítésre vár", L"5: ", L"6: /verify: sérült",
+          L"7: a parancssor nem értelmezhető", L"Verzió: 2026.1.21.0"})
+        EXPECT_TRUE(shown(r, part)) << win::to_utf8(part) << "\n" << win::to_utf8(r.messages[0]);
+    EXPECT_EQ(log_of(r).back(), L"vége, kilépési kód 0 (a paraméterlista megjelent)");
 }
 
 TEST_F(Verify, NoInstallationEndsWithOne) {
