@@ -149,6 +149,10 @@ TEST_F(Unattended, NoInstallationEndsWithOne) {
     EXPECT_EQ(r.exit_code, 1u);
     EXPECT_TRUE(r.messages.empty());
     EXPECT_TRUE(has(log_of(r), L"üzenet: Az útvonal beállítás hibás ! — válasz: OK"));
+    // The folder tried: without its main INI file the locator falls back to c:\ledgprg\2026.
+    EXPECT_EQ(log_of(r).back(),
+              L"vége, kilépési kód 1 (nem frissült: nincs telepítés (Az útvonal "
+              L"beállítás hibás !): c:\\ledgprg\\2026\\)");
     expect_old_program();
 }
 
@@ -164,6 +168,8 @@ TEST_F(Unattended, UnreachableServerEndsWithTwoAndNoWindowWaits) {
     EXPECT_TRUE(has(lines, L"— válasz: Bezárás")) << all(lines);
     EXPECT_FALSE(has(lines, env(L"LEDG_PG_PASSWORD"))) << all(lines);
     EXPECT_FALSE(has(lines, env(L"LEDG_PG_USER"))) << all(lines);
+    EXPECT_TRUE(lines.back().starts_with(L"vége, kilépési kód 2 (hibajelentésből bezárva: "))
+        << all(lines);
     expect_old_program();
 }
 
@@ -256,6 +262,10 @@ TEST_F(Unattended, NetworkFolderNeverComesFromTheWorkingFolder) {
                                  L"2026"),
                   blocked_year);
         EXPECT_TRUE(c.missed.empty() || has(lines, c.missed)) << all(lines);
+        EXPECT_TRUE(c.exit_code != 5 ||
+                    lines.back().starts_with(L"vége, kilépési kód 5 (frissítve a helyi "
+                                             L"programmappában, a hálózati mappa nem: "))
+            << all(lines);
     }
     // The share that is not there is not made by the update.
     EXPECT_EQ(::GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
