@@ -144,48 +144,45 @@ TEST_F(Verify, DamageAfterTheUpdateIsNamedAndEndsWithSix) {
 // Without a record, some but not all of this version's files is damage (6). A record that may
 // not be taken is told, left where it is, and the files are judged as without one.
 TEST_F(Verify, AnotherVersionWholeEndsWithFourAndAPartOfThisOneWithSix) {
+    // /verify's code and the start of its summary's words; the run's log.
+    const auto verify = [&](DWORD code, const std::wstring& summary) {
+        const RunResult r = run(L"/verify");
+        const auto lines = log_of(r);
+        EXPECT_EQ(r.exit_code, code) << all(lines);
+        EXPECT_TRUE(has(lines, L"ellenőrzés eredménye: " + prg + L" — " + summary)) << all(lines);
+        return lines;
+    };
     write_old_program(prg);
-    RunResult r = run(L"/verify");
-    EXPECT_EQ(r.exit_code, 4u) << all(log_of(r));
-    EXPECT_TRUE(has(log_of(r),
-                    L"frissítésre vár: egyik programfájl sem ennek a változatnak a "
-                    L"fájlja"))
-        << all(log_of(r));
+    verify(4, L"frissítésre vár: egyik programfájl sem ennek a változatnak a fájlja");
 
     write_file(prg + L"ledgprg.exe", payload(L"LEDGPRG"));
     write_file(prg + L"ini.txt", payload(L"INITXT"));
-    r = run(L"/verify");
-    EXPECT_EQ(r.exit_code, 6u) << all(log_of(r));
-    EXPECT_TRUE(has(log_of(r),
-                    L"sérült: csak 2 programfájl ennek a változatnak a fájlja; eltér: "
-                    L"ini_data.txt, ledgprg.chm, uzem.chm"))
-        << all(log_of(r));
+    verify(6,
+           L"sérült: csak 2 programfájl ennek a változatnak a fájlja; eltér: ini_data.txt, "
+           L"ledgprg.chm, uzem.chm");
 
     // The previous version back: its record names it, and it is whole.
     write_old_program(prg);
     ASSERT_EQ(run(L"/verysilent").exit_code, 0u);
     ASSERT_EQ(run(L"/restore /verysilent").exit_code, 0u);
-    r = run(L"/verify");
-    EXPECT_EQ(r.exit_code, 4u) << all(log_of(r));
-    EXPECT_TRUE(has(log_of(r),
-                    L"frissítésre vár: a mappában egy másik változat van, épen; ettől "
-                    L"eltér: ini.txt, ini_data.txt, ledgprg.exe, ledgprg.chm, uzem.chm"))
-        << all(log_of(r));
-    EXPECT_TRUE(log_of(r).back().starts_with(L"vége, kilépési kód 4 (frissítésre vár: "));
+    const auto lines = verify(4,
+                              L"frissítésre vár: a mappában egy másik változat van, épen; ettől "
+                              L"eltér: ini.txt, ini_data.txt, ledgprg.exe, ledgprg.chm, "
+                              L"uzem.chm");
+    EXPECT_TRUE(lines.back().starts_with(L"vége, kilépési kód 4 (frissítésre vár: "));
     write_file(prg + L"uzem.chm", "changed by hand");
-    EXPECT_EQ(run(L"/verify").exit_code, 6u);
+    verify(6, L"sérült: a telepített változattól eltér: uzem.chm");
 
     const std::wstring record = prg + L"elozo\\" + update::kInstalledRecordName;
     write_file(record, "not a record");
     const Snapshot before = snapshot();
-    r = run(L"/verify");
-    EXPECT_EQ(r.exit_code, 4u) << all(log_of(r));
+    const auto refused = verify(4, L"frissítésre vár: egyik programfájl sem");
     EXPECT_EQ(snapshot(), before);
-    EXPECT_TRUE(has(log_of(r),
+    EXPECT_TRUE(has(refused,
                     L"a telepített változat leírása nem vehető figyelembe (nem egy csere "
                     L"naplója, vagy csonka), érintetlenül hagyva: " +
                         record))
-        << all(log_of(r));
+        << all(refused);
 }
 
 // A file that cannot be read cannot be vouched for: named, and the installation is not taken
