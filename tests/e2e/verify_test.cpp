@@ -14,6 +14,7 @@
 #include "app/update_log.h"
 #include "e2e/updater_fixture.h"
 #include "platform/win/handle.h"
+#include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 #include "update/folder_names.h"
@@ -235,6 +236,22 @@ TEST_F(Verify, ParameterListNamesEverySwitchAndEveryExitCode) {
           L"7: a parancssor nem értelmezhető", L"Verzió: 2026.1.21.0"})
         EXPECT_TRUE(shown(r, part)) << win::to_utf8(part) << "\n" << win::to_utf8(r.messages[0]);
     EXPECT_EQ(log_of(r).back(), L"vége, kilépési kód 0 (a paraméterlista megjelent)");
+}
+
+// An error that no window reports (here a registry value too long for the program) is a line of
+// the log, and the check ends by itself with the error report's code: no window waits.
+TEST_F(Verify, ErrorIsLoggedAndEndsWithTwoWithoutAWindow) {
+    win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true)
+        ->write_string(L"Utvonal", temp / (L"LEDGPRG\\" + std::wstring(300, L'a')) + L";");
+    const RunResult r = run(L"/verify");
+    EXPECT_EQ(r.exit_code, 2u);
+    EXPECT_TRUE(r.messages.empty());
+    const auto lines = log_of(r);
+    EXPECT_TRUE(has(lines,
+                    L"hiba: Egy érték nem fér el a programban: a HKCU\\Software\\Ledgora+ "
+                    L"kulcs Utvonal értéke túl hosszú"))
+        << all(lines);
+    EXPECT_TRUE(lines.back().starts_with(L"vége, kilépési kód 2 (váratlan hiba: ")) << all(lines);
 }
 
 TEST_F(Verify, NoInstallationEndsWithOne) {
