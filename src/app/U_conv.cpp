@@ -1,5 +1,6 @@
 #include "app/U_conv.h"
 
+#include "app/build_version.h"
 #include "app/run_mode.h"
 
 #include "install/path_utils.h"
@@ -17,14 +18,6 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLightBlue = RGB(120, 187, 226);
-constexpr wchar_t kParameterHelp[] =
-    L"Lehetséges paraméterek: \r    /?        : ez a súgó \r    /silent   : csendes frissítés "
-    L"\r    /verysilent : felügyelet nélküli frissítés"
-    L"\r    /verify   : a telepítés ellenőrzése, változtatás nélkül (kilépési kód 0: rendben, "
-    L"4: eltér)"
-    L"\r    /restore  : az előző programváltozat visszaállítása (utána /verysilent: felügyelet "
-    L"nélkül)"
-    L"\r    /log=<fájl> : a napló helye (a mód után is megadható)";
 
 gui::MenuItem& add_item(gui::PopupMenu& menu, const wchar_t* name, const wchar_t* caption,
                         gui::ShortCut sc = 0) {
@@ -32,6 +25,8 @@ gui::MenuItem& add_item(gui::PopupMenu& menu, const wchar_t* name, const wchar_t
 }
 
 }  // namespace
+
+const wchar_t kMainCaption[] = L"" LEDG_FILE_DESCRIPTION " - " LEDG_VERSION_DATE;
 
 void set_format_settings() {
     FormatSettings f;
@@ -145,17 +140,17 @@ void TAbl_konv::FormShow() {
     s.current_year = install::kUpdateYear;
     Label1.set_text(L"Ledgora+ program útvonala (pl: C:\\LEDGPRG\\" + s.current_year + L")");
     ut_beallit(true);
-    const RunMode mode = run_mode(params_);
-    if (mode == RunMode::Help) {
-        ui::show_info(kParameterHelp);
+    const CommandLine command = read_command_line(params_);
+    if (command.mode == RunMode::Help) {
+        ui::message_dialog(L"Üzenet", L"info", parameter_list(), {L"&OK"}, 1, true, 0);
         help_shown_ = true;
         if (auto* app = gui::Application::current()) app->terminate();
     }
-    if (mode == RunMode::Silent || mode == RunMode::VerySilent) {
+    if (command.mode == RunMode::Silent || command.mode == RunMode::VerySilent) {
         silent = true;
         bStart.click();
         // Unattended, the run ends by itself, whatever its outcome.
-        if (mode == RunMode::VerySilent && !(outcome_ && update::completed(*outcome_))) close();
+        if (command.unattended && !(outcome_ && update::completed(*outcome_))) close();
     }
 }
 

@@ -36,8 +36,9 @@ namespace ledg::app {
 
 class UpdateLog;
 
-// The main window's caption, also the name of the program in the log.
-inline constexpr wchar_t kMainCaption[] = L"Ledgora+ verzió frissítés - 2026.01.21";
+// The main window's caption, also the name of the program in the log: the program's name and
+// its version as a date, from the build ("Ledgora+ verzió frissítés - 2026.01.21").
+extern const wchar_t kMainCaption[];
 
 // How often the full check's caption follows its walk, in milliseconds.
 inline constexpr unsigned kPlaceShownEvery = 100;
@@ -127,6 +128,9 @@ class TAbl_konv : public gui::Form, private update::Progress {
     // ended with an error).
     const std::optional<update::Outcome>& outcome() const { return outcome_; }
     bool help_shown() const { return help_shown_; }
+    // Why the last attempt ended as it did, in a few words (update::Progress::ended, or the
+    // installation not found); empty when none was made.
+    const std::wstring& ended_why() const { return ended_why_; }
 
   protected:
     LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -139,6 +143,7 @@ class TAbl_konv : public gui::Form, private update::Progress {
     void tell(const std::wstring& text) override;
     void log(const std::wstring& event) override;
     void waiting(const std::wstring& note) override;
+    void ended(const std::wstring& why) override { ended_why_ = why; }
     // Both index checks; full: every index read whole after the quick check. The window closes
     // afterwards when the operator stopped the check by closing it.
     void run_index_check(bool full);
@@ -161,6 +166,7 @@ class TAbl_konv : public gui::Form, private update::Progress {
     std::int32_t checklist_step_ = 0;
     std::optional<update::Outcome> outcome_;
     bool help_shown_ = false;
+    std::wstring ended_why_;
     const UpdateLog* log_ = nullptr;
     // The installation as last written to the log: the locator runs at show and again at the
     // start, and the log gets the installation once unless it changed.

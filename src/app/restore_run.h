@@ -3,16 +3,13 @@
 // messages for the operator (answered at once and logged under /verysilent).
 #pragma once
 
-#include <string>
-#include <vector>
+#include "app/run_mode.h"
 
 namespace ledg::app {
 
-class UpdateLog;
-
 // Restores the installation's previous version; the exit code: 0 it is back, 1 nothing was
 // changed (nothing kept, a kept file changed, the program running, a file held, no
-// installation).
-int run_restore(const std::vector<std::wstring>& params, const UpdateLog& log);
+// installation), 2 ended from the error report.
+RunEnd run_restore(const CommandLine& command, const UpdateLog& log);
 
 }  // namespace ledg::app

@@ -28,6 +28,7 @@ bool TAbl_konv::ut_beallit(bool init) {
     const install::Location location = install::locate_installation(s, readers);
     s = location.settings;
     if (!location.found()) {
+        ended_why_ = L"nincs telepítés (" + location.failure + L"): " + s.program_dir;
         const auto* app = gui::Application::current();
         gui::message_box(location.failure, app ? app->title() : L"", MB_OK | MB_ICONINFORMATION);
         return false;

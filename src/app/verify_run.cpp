@@ -36,15 +36,20 @@ install::Location find_installation(const std::vector<std::wstring>& params, con
     return location;
 }
 
-int run_verify(const std::vector<std::wstring>& params, const UpdateLog& log) {
-    const install::Location location = find_installation(params, log);
-    if (!location.found()) return kExitNotCompleted;
+RunEnd run_verify(const CommandLine& command, const UpdateLog& log) {
+    const install::Location location = find_installation(command.params, log);
+    if (!location.found()) return {kExitNotCompleted, L"nincs telepítés: " + location.failure};
     const std::wstring folder = update::next_update_folder(location);
     const update::Verification verification = update::verify_folder(folder);
     for (const auto& line : update::describe(verification, folder)) log.write(line);
     // The previous version kept for /restore is told, and changes nothing of the answer.
     log.write(update::describe_kept(update::check_kept(folder), folder));
-    return verification.intact() ? kExitCompleted : kExitNotIntact;
+    using Answer = update::Verification::Answer;
+    const Answer answer = verification.answer();
+    const int code = answer == Answer::Current       ? kExitCompleted
+                     : answer == Answer::NeedsUpdate ? kExitNotIntact
+                                                     : kExitDamaged;
+    return {code, update::verdict(verification)};
 }
 
 }  // namespace ledg::app

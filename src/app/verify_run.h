@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_mode.h"
 #include "install/locator.h"
 
 namespace ledg::app {
@@ -17,7 +18,8 @@ class UpdateLog;
 install::Location find_installation(const std::vector<std::wstring>& params, const UpdateLog& log);
 
 // Checks the installation, writes each file and the summary to log; the exit code: 0 every
-// program file matches, 4 one differs or is missing or an update is pending, 1 no installation.
-int run_verify(const std::vector<std::wstring>& params, const UpdateLog& log);
+// program file is this version's, 4 the installation needs the update (another version, or an
+// update pending), 6 it is damaged, 1 no installation.
+RunEnd run_verify(const CommandLine& command, const UpdateLog& log);
 
 }  // namespace ledg::app

@@ -52,7 +52,7 @@ constexpr wchar_t kHeld[] =
     L"víruskereső, mentő- vagy szinkronizáló program, megnyitott súgó.)\r\rKérem próbálja "
     L"újra, ha az a program befejezte.\r\rFájl: ";
 constexpr wchar_t kReadOnlyFolder[] = L"A mappába nem lehet írni (csak olvasható vagy nincs jog).";
-constexpr wchar_t kReadOnlyFile[] = L"A program fájlja csak olvasható.";
+constexpr wchar_t kReadOnlyFile[] = L"A fájl csak olvasható: ";
 constexpr wchar_t kRunning[] = L"A Ledgora+ fut (a program fájlja használatban van).";
 constexpr wchar_t kHeldBy[] = L"A fájlt egy másik program használja: ";
 constexpr wchar_t kNoRight[] = L"Nincs jog a fájl írásához: ";
@@ -61,10 +61,23 @@ constexpr wchar_t kInTheWay[] =
     L"hivatkozás vagy eszköz áll !\r\rA frissítés nem követi és nem módosítja, a program fájljai "
     L"nem változtak. Kérem távolítsa el, majd próbálja újra.\r\r";
 
+// The first program file in folder that is read-only: Windows refuses to replace it, and no
+// wait changes that. A folder in a file's place is left to the swap's own checks.
+std::optional<std::wstring> read_only_program_file(const std::wstring& folder) {
+    for (const auto& f : kProgramFiles) {
+        const std::wstring path = folder + f.target;
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+            !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return path;
+    }
+    return std::nullopt;
+}
+
 // The line of the failure message that says why file cannot be replaced, as far as Windows
 // tells it; nothing when it tells nothing.
 std::wstring refusal_cause(const std::wstring& file) {
-    if (::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY) return kReadOnlyFile;
+    if (::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY) return kReadOnlyFile + file;
     switch (win::file_use(file)) {
         case win::FileUse::Running:
             return kRunning;
@@ -84,6 +97,14 @@ std::wstring blocked(const install::InstallationSettings& s, bool network,
         network ? kNetworkFailure + s.network_dir : kLocalFailure + s.program_dir;
     if (!cause.empty()) failure += L"\r" + cause;
     return failure;
+}
+
+// A cause line as a few words of the log's last line: "A fájl csak olvasható: x" becomes "a
+// fájl csak olvasható: x".
+std::wstring in_words(std::wstring line) {
+    if (!line.empty()) line[0] = text::ascii_lower(line[0]);
+    if (!line.empty() && line.back() == L'.') line.pop_back();
+    return line;
 }
 
 // Why the network folder that indit.ini names is not there to be updated.
@@ -173,9 +194,10 @@ std::vector<Package> tb_packages(const install::InstallationSettings& s) {
     };
 }
 
-// The TB packages, one by one; a failure is told and the update goes on. False after a
-// failure.
-bool install_packages(StagedPackages& packages, Progress& progress, SwapLog& events) {
+// The TB packages, one by one; a failure is told and the update goes on. The target that could
+// not be written, after a failure.
+std::optional<std::wstring> install_packages(StagedPackages& packages, Progress& progress,
+                                             SwapLog& events) {
     std::wstring writing;
     try {
         progress.advance();
@@ -184,12 +206,12 @@ bool install_packages(StagedPackages& packages, Progress& progress, SwapLog& eve
             const FileFacts facts = packages.put_in_place(i, &events);
             progress.log(written_event(writing, facts));
         }
-        return true;
+        return std::nullopt;
     } catch (const std::exception&) {
         progress.log(L"a TB állomány nem írható: " + writing + L" (" +
                      error_message(std::current_exception()) + L")");
         progress.tell(kPackagesFailed + writing);
-        return false;
+        return writing;
     }
 }
 
@@ -227,6 +249,7 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
                    std::chrono::milliseconds hold_budget, std::chrono::milliseconds hold_ceiling) {
     if (s.program_dir.find(s.current_year) == std::wstring::npos) {
         progress.tell(kWrongYear);
+        progress.ended(L"hibás év van az útvonalban: " + s.program_dir);
         return Outcome::WrongYear;
     }
     progress.advance();
@@ -252,13 +275,20 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     if (lock.busy()) {
         progress.tell(kBusy + target);
         progress.clear_steps();
+        progress.ended(L"egy másik frissítés módosítja a mappát: " + target);
         return Outcome::Busy;
     }
-    if (lock.in_the_way()) {
-        events.in_the_way(lock.path(), win::describe_entry(lock.path(), target));
-        progress.tell(kInTheWay + lock.path() + L": " + win::describe_entry(lock.path(), target));
+    // A link or a device at one of the folder's own names: nothing is done through it.
+    const auto in_the_way = [&](const std::wstring& path, const std::wstring& what) {
+        progress.tell(kInTheWay + path + L": " + what);
         progress.clear_steps();
+        progress.ended(L"hivatkozás vagy eszköz áll a helyén: " + path);
         return Outcome::Blocked;
+    };
+    if (lock.in_the_way()) {
+        const std::wstring what = win::describe_entry(lock.path(), target);
+        events.in_the_way(lock.path(), what);
+        return in_the_way(lock.path(), what);
     }
     // Nothing to replace: the version kept before stays the previous one (a second run would
     // otherwise keep this very version as its own previous one).
@@ -268,27 +298,30 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
             L"a programfájlok már ennek a változatnak a fájljai, nem cserélődnek (a "
             L"megőrzött előző változat marad): " +
             target);
-    // A program that cannot be replaced (running, held open, read-only) is found before
-    // anything of the folder is touched. Windows lets a running program be renamed, so the test
-    // is the open that Windows refuses to a running program, not a rename. A scanner's hold of a
-    // moment is waited out first.
+    // A program file that cannot be replaced is found before anything of the folder is
+    // touched, and the cause found is said plainly beside the guess of a running program. Read-
+    // only is read-only for every program file. For the program itself, Windows lets a running
+    // program be renamed, so the test is the open that Windows refuses to a running program,
+    // not a rename; a scanner's hold of a moment is waited out first. Then: a read-only folder,
+    // the program running, another program holding it, no right to write it.
+    const auto stop = [&](const std::wstring& cause, const std::wstring& file) {
+        progress.tell(blocked(s, network, cause));
+        progress.clear_steps();
+        progress.ended(cause.empty() ? L"a program fájlja nem cserélhető: " + file
+                                     : in_words(cause));
+        return Outcome::Blocked;
+    };
+    if (const auto read_only = current ? std::nullopt : read_only_program_file(target))
+        return stop(kReadOnlyFile + *read_only, *read_only);
     const std::wstring program = target + L"ledgprg.exe";
-    // The cause found is said plainly beside the guess of a running program: a read-only
-    // folder or file, the program running, another program holding it, no right to write it.
     const DWORD refusal =
         !current && win::path_exists(program) ? replace_refusal(program, &events, target) : 0;
     if (win::in_the_way(refusal)) {
         const std::wstring what = win::describe_entry(program, target);
         events.in_the_way(program, what);
-        progress.tell(kInTheWay + program + L": " + what);
-        progress.clear_steps();
-        return Outcome::Blocked;
+        return in_the_way(program, what);
     }
-    if (refusal != 0) {
-        progress.tell(blocked(s, network, lock.taken() ? refusal_cause(program) : kReadOnlyFolder));
-        progress.clear_steps();
-        return Outcome::Blocked;
-    }
+    if (refusal != 0) return stop(lock.taken() ? refusal_cause(program) : kReadOnlyFolder, program);
     // The TB packages are written beside their targets meanwhile; their step renames them.
     StagedPackages packages(tb_packages(s));
     // All five files or none: staged and checked first, then swapped, the old ones put back
@@ -297,14 +330,10 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
         if (!current) replace_program_files(target, events);
     } catch (const FileInTheWayError& e) {
         // Nothing was done through it, and nothing was changed.
-        progress.tell(kInTheWay + e.refused() + L": " + e.what_stands());
-        progress.clear_steps();
-        return Outcome::Blocked;
+        return in_the_way(e.refused(), e.what_stands());
     } catch (const FileRightsError& e) {
         // Told at once: no wait gives this account the right. Nothing was changed.
-        progress.tell(blocked(s, network, kNoRight + e.refused()));
-        progress.clear_steps();
-        return Outcome::Blocked;
+        return stop(kNoRight + e.refused(), e.refused());
     } catch (const FileHeldError& e) {
         // The folder's own refusal is the create error it always was.
         if (lock.takes_no_file()) throw;
@@ -312,12 +341,13 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
         // program is in place again; this is no fault of the update.
         progress.tell(kHeld + e.held());
         progress.clear_steps();
+        progress.ended(L"egy másik program használja: " + e.held());
         return Outcome::Held;
     }
 
     remove_obsolete_files(s, progress, events);
     progress.advance();
-    const bool packages_in_place = install_packages(packages, progress, events);
+    const auto package_failed = install_packages(packages, progress, events);
     progress.advance();
 
     if (!silent)
@@ -332,8 +362,17 @@ Outcome run_update(const install::InstallationSettings& s, bool silent, Progress
     // goes at the next start.
     if (events.leftovers()) recover_folder(target, program_file_names(), &events);
     // The share missed matters more than a package: the workstations keep the old program.
-    if (!unreached.empty()) return Outcome::LocalOnly;
-    return packages_in_place ? Outcome::Completed : Outcome::NoPackages;
+    if (!unreached.empty()) {
+        progress.ended(unreached +
+                       (package_failed ? L"; a TB állomány sem írható: " + *package_failed : L""));
+        return Outcome::LocalOnly;
+    }
+    if (package_failed) {
+        progress.ended(*package_failed);
+        return Outcome::NoPackages;
+    }
+    progress.ended(current ? L"a programfájlok már ennek a változatnak a fájljai voltak" : L"");
+    return Outcome::Completed;
 }
 
 install::AppendedNames appended_names(const std::wstring& year) {

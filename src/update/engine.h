@@ -30,12 +30,18 @@ class Progress {
     // while it lasts (empty when the wait is over). Called between the tries of the wait, so
     // a window can also look at its queue here.
     virtual void waiting(const std::wstring& /*note*/) {}
+    // How the update ended, in a few words for the log's last line: the cause of a stop that
+    // replaced nothing, the package that could not be written, the network folder not reached,
+    // that the files were already this version's; empty when it simply completed. Told once,
+    // as run_update returns.
+    virtual void ended(const std::wstring& /*why*/) {}
 };
 
 enum class Outcome {
     WrongYear,   // the program folder does not name the year: nothing was done
     Busy,        // another run is updating the folder: nothing was done
-    Blocked,     // the program cannot be replaced (running, held open, read-only): nothing done
+    Blocked,     // a program file cannot be replaced (read-only, the program running or held
+                 // open, no right to write it): nothing done
     Held,        // another program held a file for longer than the update waits: the old
                  // program files are in place
     Completed,   // every step done

@@ -22,11 +22,13 @@ inline std::wstring step_text(DWORD code, const std::wstring& path, const win::O
            L"; a program nem követi és nem módosítja";
 }
 
-// "Cannot create file "<path>". <the text of code>"
+// "Cannot create file "<path>". <the text of code>", for the operator "A fájl nem hozható
+// létre: <path>".
 inline win::Win32Error create_error(const std::wstring& path, DWORD code,
                                     const win::OwnRoot& root = {}) {
     return win::Win32Error::with_text(
-        code, L"Cannot create file \"" + path + L"\". " + step_text(code, path, root));
+               code, L"Cannot create file \"" + path + L"\". " + step_text(code, path, root))
+        .about(L"A fájl nem hozható létre: " + path);
 }
 
 // Raises win::Win32Error "Cannot create file "<path>". <the text of code>".

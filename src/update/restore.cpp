@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "install/path_utils.h"
+#include "platform/error_text.h"
 #include "platform/win/files.h"
 #include "platform/win/own_files.h"
 #include "platform/win/win32_error.h"
@@ -133,13 +134,14 @@ RestoreOutcome restore_previous(const install::InstallationSettings& s, Progress
         return RestoreOutcome::Refused;
     } catch (const FileHeldError& e) {
         if (lock.takes_no_file()) {
-            progress.tell(kFailed + e.text());
+            progress.tell(kFailed + operator_text(std::current_exception()));
             return RestoreOutcome::Failed;
         }
         progress.tell(kHeld + e.held());
         return RestoreOutcome::Held;
-    } catch (const win::Win32Error& e) {
-        progress.tell(kFailed + e.text());
+    } catch (const win::Win32Error&) {
+        // What failed in the operator's words, with the system's own beside them.
+        progress.tell(kFailed + operator_text(std::current_exception()));
         return RestoreOutcome::Failed;
     }
     for (const auto& path : going)

@@ -37,6 +37,8 @@ TEST_F(MainWindowTest, ErrorReportShowsTheErrorAndContinues) {
         app->process_messages();
         shown = answer.shown();
     }
+    // The operator's words first, the details for support below them.
+    EXPECT_LT(shown.find(L"Váratlan hiba történt."), shown.find(L"Részletek:"));
     EXPECT_NE(shown.find(L"std::out_of_range"), std::wstring::npos) << shown.size();
     EXPECT_NE(shown.find(L"Range check error"), std::wstring::npos);
     EXPECT_FALSE(app->terminated());
@@ -86,13 +88,16 @@ TEST_F(MainWindowTest, ErrorWhileReportingIsShownPlainly) {
             << win::to_utf8(closer.joined());
     }
     EXPECT_EQ(reports, 1);
-    EXPECT_EQ(answers, std::vector<std::wstring>{L"std::runtime_error: second -> OK"});
+    EXPECT_EQ(answers, std::vector<std::wstring>{
+                           L"Váratlan hiba történt.\rRészletek: std::runtime_error: second -> OK"});
 
     answers.clear();
     app->on_exception = nullptr;
     app->set_unattended(true);
     raise("third");
-    EXPECT_EQ(answers, std::vector<std::wstring>{L"std::runtime_error: third -> Bezárás"});
+    EXPECT_EQ(answers,
+              std::vector<std::wstring>{
+                  L"Váratlan hiba történt.\rRészletek: std::runtime_error: third -> Bezárás"});
     EXPECT_TRUE(app->ended_from_error_report());
 }
 

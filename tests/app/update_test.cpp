@@ -88,7 +88,7 @@ TEST_F(UpdateTest, ProgramThatCannotBeReplacedShowsTheFailureAndClearsTheCheckli
     const std::wstring shown = closer.joined();
     EXPECT_NE(shown.find(L"A saját gépen a frissítés nem sikerült !"), std::wstring::npos);
     EXPECT_NE(shown.find(L"A program útvonala: " + prg), std::wstring::npos);
-    EXPECT_NE(shown.find(L"A program fájlja csak olvasható."), std::wstring::npos);
+    EXPECT_NE(shown.find(L"A fájl csak olvasható: " + prg + L"ledgprg.exe"), std::wstring::npos);
     EXPECT_EQ(window->checklist_step(), 0);
     EXPECT_EQ(window->JvInstallLabel1.line_image(0), -1);
     EXPECT_EQ(window->outcome(), update::Outcome::Blocked);

@@ -111,7 +111,7 @@ TEST_F(HeldFiles, HoldsOfAMomentAreWaitedOut) {
         EXPECT_TRUE(r.messages.empty());
         expect_program(true);
         EXPECT_TRUE(holds_payload(temp / L"LOG\\TCSOP.ZIP", L"TCSOPZIP"));
-        EXPECT_EQ(lines.back(), L"vége, kilépési kód 0");
+        EXPECT_EQ(lines.back(), L"vége, kilépési kód 0 (frissítve)");
         // The wait's line: "várakozás: <file> (egy másik program használta), <n> ms, felszabadult".
         const std::wstring begins =
             L"várakozás: " +

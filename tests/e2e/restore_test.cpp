@@ -123,6 +123,23 @@ TEST_F(Restore, WhatCannotBeRestoredChangesNothing) {
     EXPECT_TRUE(has(log_of(verified), L"előző változat: eltér a megőrzött fájl: " + changed))
         << all(log_of(verified));
 
+    // A program file read-only: what failed in the operator's words, never the English text
+    // of the create error.
+    write_file(changed, "old uzem.chm");
+    ASSERT_EQ(run(L"/verysilent").exit_code, 0u);
+    ASSERT_TRUE(::SetFileAttributesW((prg + L"ini.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    before = everything();
+    r = run(L"/restore /verysilent");
+    ::SetFileAttributesW((prg + L"ini.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(r.exit_code, 1u);
+    EXPECT_TRUE(has(log_of(r),
+                    L"A visszaállítás nem sikerült, a program fájljai nem változtak. | "
+                    L" | A fájl nem hozható létre: " +
+                        prg + L"ini.txt | (Windows: "))
+        << all(log_of(r));
+    EXPECT_FALSE(has(log_of(r), L"Cannot create file")) << all(log_of(r));
+    EXPECT_EQ(everything(), before);
+
     // No installation.
     ::DeleteFileW((prg + L"sys.ini").c_str());
     before = everything();

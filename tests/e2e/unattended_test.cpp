@@ -49,9 +49,10 @@ TEST_F(Unattended, SuccessLogsEveryFileWithTheHashOfWhatIsOnDisk) {
     EXPECT_TRUE(r.messages.empty());
     const auto lines = log_of(r);
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.front().find(L"indítás: Ledgora+ verzió frissítés - 2026.01.21, mód "
-                                 L"/verysilent, parancssor: "),
-              std::wstring::npos)
+    EXPECT_NE(
+        lines.front().find(L"indítás: Ledgora+ verzió frissítés - 2026.01.21, verzió 2026.1.21.0, "
+                           L"mód /verysilent, parancssor: "),
+        std::wstring::npos)
         << all(lines);
     EXPECT_TRUE(has(lines, L"telepítés: program " + prg + L", hálózati mappa nincs, adatok " +
                                temp / L"DATA\\" + L", szerver " + env(L"LEDG_PG_HOST") + L":" +
@@ -74,7 +75,7 @@ TEST_F(Unattended, SuccessLogsEveryFileWithTheHashOfWhatIsOnDisk) {
             << all(lines);
     }
     EXPECT_TRUE(has(lines, L"törölve: " + prg + L"temp\\a.tmp")) << all(lines);
-    EXPECT_EQ(lines.back(), L"vége, kilépési kód 0");
+    EXPECT_EQ(lines.back(), L"vége, kilépési kód 0 (frissítve)");
     EXPECT_FALSE(has(lines, env(L"LEDG_PG_PASSWORD")));
 }
 
@@ -97,7 +98,35 @@ TEST_F(Unattended, HeldProgramEndsWithOneAndTheOldFiles) {
                     L"üzenet: A saját gépen a frissítés nem sikerült ! | (Lehet, hogy a "
                     L"Ledgora+ fut a háttérben.)"))
         << all(lines);
-    EXPECT_EQ(lines.back(), L"vége, kilépési kód 1");
+    EXPECT_EQ(lines.back(),
+              L"vége, kilépési kód 1 (nem frissült: a fájlt egy másik program "
+              L"használja: " +
+                  prg + L"ledgprg.exe)");
+}
+
+// Read-only is read-only for every program file: told with the file before anything changes,
+// exit code 1, and no message carries an English system text or the error's class.
+TEST_F(Unattended, ReadOnlyProgramFileEndsWithOneAndChangesNothing) {
+    for (const wchar_t* name : {L"ini.txt", L"ini_data.txt", L"uzem.chm"}) {
+        SCOPED_TRACE(win::to_utf8(name));
+        const std::wstring file = prg + name;
+        ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+        const auto before = folder_entries(temp / L"LEDGPRG\\2026");
+        const RunResult r = run(L"/verysilent");
+        ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(r.exit_code, 1u);
+        expect_old_program();
+        EXPECT_EQ(folder_entries(temp / L"LEDGPRG\\2026"), before);
+        EXPECT_TRUE(folder_entries(temp / L"LOG").empty());
+        const auto lines = log_of(r);
+        EXPECT_TRUE(has(lines, L"üzenet: A saját gépen a frissítés nem sikerült !")) << all(lines);
+        EXPECT_TRUE(has(lines, L" | A fájl csak olvasható: " + file + L" — válasz: OK"))
+            << all(lines);
+        EXPECT_FALSE(has(lines, L"Cannot create file")) << all(lines);
+        EXPECT_FALSE(has(lines, L"::")) << all(lines);
+        EXPECT_EQ(lines.back(),
+                  L"vége, kilépési kód 1 (nem frissült: a fájl csak olvasható: " + file + L")");
+    }
 }
 
 TEST_F(Unattended, MissingLogFolderEndsWithThreeAfterTheProgramFiles) {
@@ -110,7 +139,8 @@ TEST_F(Unattended, MissingLogFolderEndsWithThreeAfterTheProgramFiles) {
     EXPECT_TRUE(has(lines, L"üzenet: Hiba történt a TB állományok telepítése során. | " +
                                temp / L"DATA\\..\\LOG\\GYSE2026.ZIP" + L" — válasz: OK"))
         << all(lines);
-    EXPECT_EQ(lines.back(), L"vége, kilépési kód 3");
+    EXPECT_EQ(lines.back(), L"vége, kilépési kód 3 (frissítve, a TB állomány nem írható: " +
+                                temp / L"DATA\\..\\LOG\\GYSE2026.ZIP" + L")");
 }
 
 TEST_F(Unattended, NoInstallationEndsWithOne) {
@@ -119,6 +149,10 @@ TEST_F(Unattended, NoInstallationEndsWithOne) {
     EXPECT_EQ(r.exit_code, 1u);
     EXPECT_TRUE(r.messages.empty());
     EXPECT_TRUE(has(log_of(r), L"üzenet: Az útvonal beállítás hibás ! — válasz: OK"));
+    // The folder tried: without its main INI file the locator falls back to c:\ledgprg\2026.
+    EXPECT_EQ(log_of(r).back(),
+              L"vége, kilépési kód 1 (nem frissült: nincs telepítés (Az útvonal "
+              L"beállítás hibás !): c:\\ledgprg\\2026\\)");
     expect_old_program();
 }
 
@@ -134,6 +168,8 @@ TEST_F(Unattended, UnreachableServerEndsWithTwoAndNoWindowWaits) {
     EXPECT_TRUE(has(lines, L"— válasz: Bezárás")) << all(lines);
     EXPECT_FALSE(has(lines, env(L"LEDG_PG_PASSWORD"))) << all(lines);
     EXPECT_FALSE(has(lines, env(L"LEDG_PG_USER"))) << all(lines);
+    EXPECT_TRUE(lines.back().starts_with(L"vége, kilépési kód 2 (hibajelentésből bezárva: "))
+        << all(lines);
     expect_old_program();
 }
 
@@ -226,6 +262,10 @@ TEST_F(Unattended, NetworkFolderNeverComesFromTheWorkingFolder) {
                                  L"2026"),
                   blocked_year);
         EXPECT_TRUE(c.missed.empty() || has(lines, c.missed)) << all(lines);
+        EXPECT_TRUE(c.exit_code != 5 ||
+                    lines.back().starts_with(L"vége, kilépési kód 5 (frissítve a helyi "
+                                             L"programmappában, a hálózati mappa nem: "))
+            << all(lines);
     }
     // The share that is not there is not made by the update.
     EXPECT_EQ(::GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);

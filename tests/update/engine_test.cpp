@@ -34,6 +34,8 @@ struct Recorder : update::Progress {
     void clear_steps() override { said.push_back(L"0"); }
     void tell(const std::wstring& text) override { said.push_back(L"! " + text); }
     void log(const std::wstring& event) override { said.push_back(L"# " + event); }
+    void ended(const std::wstring& w) override { why = w; }
+    std::wstring why;  // how the update ended, in a few words
 
     int steps() const { return static_cast<int>(std::count(said.begin(), said.end(), L"+")); }
     std::vector<std::wstring> messages() const {
@@ -183,33 +185,38 @@ TEST_F(Engine, YearMissingFromTheFolderChangesNothing) {
     EXPECT_FALSE(file_exists(s.program_dir + L"ledgprg.exe"));
 }
 
-// A program that cannot be replaced, whatever holds it: the failure message names the folder
-// and, on its last line, the cause found (the file named where another program holds it), the
-// steps are cleared and no file of the folder has been touched.
+// A program file that cannot be replaced, whatever holds it: the failure message names the
+// folder and, on its last line, the cause found (the file named where it is read-only or
+// another program holds it), the steps are cleared, the run's end says the cause in a few words
+// and no file of the folder has been touched.
 TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
+    const auto read_only = [](const std::wstring& p) {
+        write_file(p, "old " + win::to_utf8(p));
+        ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY);
+        return std::function<void()>(
+            [p] { ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL); });
+    };
     const struct {
         const char* blocker;
         bool network;
-        std::function<std::function<void()>(const std::wstring& program)> hold;
-        std::wstring cause;  // "<file>" stands for the program's path
+        const wchar_t* file;  // the program file that cannot be replaced
+        std::function<std::function<void()>(const std::wstring& file)> hold;
+        std::wstring cause;  // "<file>" stands for the file's path
     } cases[] = {
-        {"read-only", false,
+        {"the program read-only", false, L"ledgprg.exe", read_only,
+         L"A fájl csak olvasható: <file>"},
+        {"ini.txt read-only", false, L"ini.txt", read_only, L"A fájl csak olvasható: <file>"},
+        {"a help file read-only, on the network", true, L"uzem.chm", read_only,
+         L"A fájl csak olvasható: <file>"},
+        {"held open by another user", true, L"ledgprg.exe",
          [](const std::wstring& p) {
-             write_file(p, "old program");
-             ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY);
-             return [p] { ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL); };
-         },
-         L"A program fájlja csak olvasható."},
-        {"held open by another user", true,
-         [](const std::wstring& p) {
-             write_file(p, "old program");
              auto held = std::make_shared<win::UniqueFile>(
                  ::CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
              EXPECT_TRUE(*held);
              return [held] { held->reset(); };
          },
          L"A fájlt egy másik program használja: <file>"},
-        {"running", false,
+        {"running", false, L"ledgprg.exe",
          [](const std::wstring& p) {
              EXPECT_TRUE(
                  ::CopyFileW((this_folder() + L"\\payload_holder.exe").c_str(), p.c_str(), FALSE));
@@ -226,8 +233,10 @@ TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
         s.program_dir = c.network ? prg : dir;
         s.network_dir = c.network ? dir : std::wstring();
         write_file(dir + L"ini.txt", "old ini");
-        const std::wstring program = dir + L"ledgprg.exe";
-        auto release = c.hold(program);
+        write_file(dir + L"ledgprg.exe", "old program");
+        const std::wstring file = dir + c.file;
+        auto release = c.hold(file);
+        std::vector<std::wstring> entries = folder_entries(install::remove_backslash(dir));
         const std::string before = read_all(dir + L"ini.txt");
         progress.said.clear();
         EXPECT_EQ(run(), update::Outcome::Blocked);
@@ -243,11 +252,13 @@ TEST_F(Engine, ProgramThatCannotBeReplacedStopsBeforeAnyChange) {
         }
         std::wstring cause = c.cause;
         if (const auto at = cause.find(L"<file>"); at != std::wstring::npos)
-            cause.replace(at, 6, program);
+            cause.replace(at, 6, file);
         EXPECT_TRUE(shown.ends_with(L"\r" + cause)) << win::to_utf8(shown);
         EXPECT_EQ(progress.said.back(), L"0");
-        EXPECT_EQ(folder_entries(install::remove_backslash(dir)),
-                  (std::vector<std::wstring>{L"ini.txt", L"ledgprg.exe"}));
+        cause[0] = L'a';
+        if (cause.back() == L'.') cause.pop_back();
+        EXPECT_EQ(progress.why, cause);
+        EXPECT_EQ(folder_entries(install::remove_backslash(dir)), entries);
         EXPECT_EQ(read_all(dir + L"ini.txt"), before);
     }
 }

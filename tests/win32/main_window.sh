@@ -14,6 +14,7 @@ server_dir=$LEDG_PG_DIR
 LEDG_PG_START=0 source "$root/scripts/pg-env.sh"
 LEDG_PG_DIR=$server_dir
 source "$root/scripts/sample-install.sh"
+source "$root/scripts/screen.sh"
 caption='Ledgora+ verzió frissítés - 2026.01.21'
 mkdir -p "$out"
 rm -f "$out"/main_window_*.png
@@ -21,18 +22,6 @@ rm -f "$out"/main_window_*.png
 fail() {
   echo "FAILED: $*" >&2
   exit 1
-}
-
-# Waits for a visible window whose name matches a pattern; prints its id.
-window_named() {
-  local pattern=$1 pid=$2 w
-  for _ in $(seq 1200); do
-    w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
 }
 
 # Presses and lets go of a key as the keyboard does (XTEST), once the window has the keyboard
@@ -68,13 +57,6 @@ wait_for_end() {
   wait "$pid" || code=$?
 }
 
-# x y right bottom of a window, frame included.
-extent() {
-  local X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  echo "$X $Y $((X + WIDTH)) $((Y + HEIGHT))"
-}
-
 # One run: start, F10, the picture once two in a row are the same, the message answered. Runs in
 # a subshell of its own (its output is the area): the program's output goes to standard error,
 # so that it never holds the caller's pipe, and a failure ends the program with the run.
@@ -89,28 +71,17 @@ picture_of() {
   fi
   pid=$!  # not local: the trap runs as the subshell ends
   trap 'kill "$pid" 2>/dev/null || true' EXIT
-  main=$(window_named '^Ledgora. verzió frissítés - ' "$pid") ||
+  main=$(ledg_window_named '^Ledgora. verzió frissítés - ' "$pid") ||
     fail "$bits-bit: no main window within 120 s"
   [ "$(xdotool getwindowname "$main")" = "$caption" ] ||
     fail "$bits-bit: caption \"$(xdotool getwindowname "$main")\""
   key_to "$main" F10 "$pid" || fail "$bits-bit: F10 could not be given to the main window"
-  message=$(window_named '^Üzenet$' "$pid") || fail "$bits-bit: no message after the update"
-  read -r l t r b < <(extent "$main")
-  read -r ml mt mr mb < <(extent "$message")
+  message=$(ledg_window_named '^Üzenet$' "$pid") || fail "$bits-bit: no message after the update"
+  read -r l t r b < <(ledg_window_extent "$main")
+  read -r ml mt mr mb < <(ledg_window_extent "$message")
   ((ml < l)) && l=$ml; ((mt < t)) && t=$mt; ((mr > r)) && r=$mr; ((mb > b)) && b=$mb
-  local area="$((r - l))x$((b - t))+$l+$t" last="$out/last.png" settled=0
-  import -window root -crop "$area" +repage "$picture"
-  for _ in $(seq 300); do
-    cp "$picture" "$last"
-    import -window root -crop "$area" +repage "$picture"
-    if [ "$(compare -metric AE "$picture" "$last" null: 2>&1 || true)" = 0 ]; then
-      settled=1
-      break
-    fi
-    sleep 0.1
-  done
-  rm -f "$last"
-  [ "$settled" = 1 ] || fail "$bits-bit: the screen did not settle within 30 s"
+  local area="$((r - l))x$((b - t))+$l+$t"
+  ledg_settled_picture "$area" "$picture" || fail "$bits-bit: the screen did not settle within 30 s"
   key_to "$message" F10 "$pid" || fail "$bits-bit: F10 could not be given to the message"
   wait_for_end "$pid" || fail "$bits-bit: still running 120 s after the success message was answered"
   [ "$code" = 0 ] || fail "$bits-bit: exit code $code after the success message"

@@ -73,7 +73,7 @@ TEST_F(Update32, FilesAsCarriedThenVerifyBeforeAndAfterAByteChanged) {
     write_file(prg + L"uzem.chm", bytes);
     const RunResult changed = run(L"/verify");
     const auto lines = log_of(changed);
-    EXPECT_EQ(changed.exit_code, 4u) << all(lines);
+    EXPECT_EQ(changed.exit_code, 6u) << all(lines);
     EXPECT_TRUE(has(lines, L"eltér: " + prg + L"uzem.chm (várt ")) << all(lines);
     EXPECT_TRUE(has(lines, L"egyezik: " + prg + L"ledgprg.exe (25654000 bájt")) << all(lines);
 }

@@ -14,7 +14,8 @@ namespace ledg::crash {
 
 namespace {
 
-// The error window: class and message in a read-only box, three choices.
+// The error window: what failed in the operator's words, then the class and the message, in a
+// read-only box; three choices.
 class ReportForm : public gui::Form {
   public:
     ReportForm(gui::Component* owner, const std::wstring& title, std::exception_ptr error)
@@ -31,8 +32,12 @@ class ReportForm : public gui::Form {
             create<gui::Memo>(this, gui::MemoOptions{true, true, gui::ScrollBars::Vertical});
         details.set_name(L"MemoDetails");
         details.set_bounds(12, 34, 436, 160);
-        details.set_text(L"Hiba osztálya: " + error_class(error) + L"\r\n\r\n" +
-                         error_message(error));
+        // What failed in the operator's words first; the details below are for support.
+        std::wstring text = operator_text(error);
+        for (std::size_t at = 0; (at = text.find(L'\r', at)) != std::wstring::npos; at += 2)
+            text.insert(at + 1, L"\n");
+        details.set_text(text + L"\r\n\r\nRészletek:\r\nHiba osztálya: " + error_class(error) +
+                         L"\r\n\r\n" + error_message(error));
         const struct {
             const wchar_t* name;
             const wchar_t* caption;
@@ -89,7 +94,7 @@ ReportChoice show_error_report(std::exception_ptr error, gui::Application& app) 
 }  // namespace
 
 void report_error(gui::Application& app, std::exception_ptr error) {
-    const std::wstring text = describe_error(error);
+    const std::wstring text = report_text(error);
     const ReportChoice choice = show_error_report(error, app);
     app.message_answered(text, choice == ReportChoice::Continue  ? L"Folytatás"
                                : choice == ReportChoice::Restart ? L"Újraindítás"

@@ -12,6 +12,14 @@ namespace ledg::gui {
 namespace {
 // The application of the process: set by its constructor, cleared by its destructor.
 Application* g_application = nullptr;
+
+// The plain message box's text: report_text, its lines as the message box breaks them.
+std::wstring plain_message(std::exception_ptr error) {
+    std::wstring text = report_text(error);
+    for (auto& c : text)
+        if (c == L'\r') c = L'\n';
+    return text;
+}
 }  // namespace
 
 Application::Application() : Component(nullptr) {
@@ -33,14 +41,15 @@ void Application::report_exception(std::exception_ptr error) noexcept {
             g_application->show_exception(error);
             return;
         }
-        ::MessageBoxW(nullptr, describe_error(error).c_str(), L"Hiba", MB_OK | MB_ICONERROR);
+        ::MessageBoxW(nullptr, plain_message(error).c_str(), L"Hiba", MB_OK | MB_ICONERROR);
     } catch (...) {
         ::MessageBoxW(nullptr, L"Váratlan hiba történt.", L"Hiba", MB_OK | MB_ICONERROR);
     }
 }
 
 void Application::show_exception(std::exception_ptr error) {
-    const std::wstring text = describe_error(error);
+    last_reported_ = error;
+    const std::wstring text = report_text(error);
     if (unattended_) {
         message_answered(text, L"Bezárás");
         terminate_from_error_report();
@@ -57,7 +66,7 @@ void Application::show_exception(std::exception_ptr error) {
         on_exception(error);
         return;
     }
-    ::MessageBoxW(nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    ::MessageBoxW(nullptr, plain_message(error).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
     message_answered(text, L"OK");
 }
 

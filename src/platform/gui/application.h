@@ -52,6 +52,8 @@ class Application : public Component {
         terminate();
     }
     bool ended_from_error_report() const { return ended_from_error_report_; }
+    // The last error reported (to the error report, a plain message or, unattended, the log).
+    std::exception_ptr last_reported_error() const { return last_reported_; }
 
     Cursor screen_cursor() const { return screen_cursor_; }
     void set_screen_cursor(Cursor cursor);
@@ -88,6 +90,7 @@ class Application : public Component {
     int reporting_ = 0;
     bool ended_from_error_report_ = false;
     bool unattended_ = false;
+    std::exception_ptr last_reported_;
 };
 
 // Lets the application dispatch its pending window messages (waits keep the window live).

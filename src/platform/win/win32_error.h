@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ledg::win {
 
@@ -27,6 +28,13 @@ class Win32Error : public std::runtime_error {
     static Win32Error with_text(DWORD code, const std::wstring& text);
     DWORD code() const { return code_; }
     const std::wstring& text() const { return text_; }
+    // What failed, in the operator's words ("A fájl nem hozható létre: <path>"), when the one
+    // who raised it knows; the error report puts it above the details (platform/error_text.h).
+    const std::wstring& summary() const { return summary_; }
+    Win32Error& about(std::wstring summary) {
+        summary_ = std::move(summary);
+        return *this;
+    }
 
   private:
     struct WholeText {};
@@ -34,6 +42,7 @@ class Win32Error : public std::runtime_error {
 
     DWORD code_;
     std::wstring text_;
+    std::wstring summary_;
 };
 
 // Raise for a failed call that sets the last error: read GetLastError() first thing.
