@@ -6,6 +6,7 @@
 #include "install/path_utils.h"
 #include "install/settings.h"
 #include "platform/checked.h"
+#include "platform/error_text.h"
 #include "platform/win/win32_error.h"
 #include "update/engine.h"
 #include "update/kept_version.h"
@@ -25,9 +26,10 @@ install::Location find_installation(const std::vector<std::wstring>& params, con
         // Every path the run will build fits the system's limit, or nothing changes.
         if (location.found())
             install::check_path_limits(location, update::appended_names(given.current_year));
-    } catch (const RangeError& e) {
-        // Without a window the range error is the reason there is no installation to work on.
-        location.failure = win::from_utf8(e.what());
+    } catch (const RangeError&) {
+        // Without a window the range error is the reason there is no installation to work on,
+        // told as the operator's text tells it (what is too long, and its limit).
+        location.failure = operator_summary(std::current_exception());
     }
     if (location.found())
         log.write(install::describe_installation(location.settings));

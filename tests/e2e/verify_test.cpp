@@ -238,20 +238,22 @@ TEST_F(Verify, ParameterListNamesEverySwitchAndEveryExitCode) {
     EXPECT_EQ(log_of(r).back(), L"vége, kilépési kód 0 (a paraméterlista megjelent)");
 }
 
-// An error that no window reports (here a registry value too long for the program) is a line of
-// the log, and the check ends by itself with the error report's code: no window waits.
-TEST_F(Verify, ErrorIsLoggedAndEndsWithTwoWithoutAWindow) {
+// A value too long for the program (here the registry's folder) is the reason there is no
+// installation to check: a line of the log that names it in the operator's words, and the check
+// ends by itself with 1, as for every folder too long for its paths; no window waits.
+TEST_F(Verify, ValueTooLongIsLoggedAndEndsWithOneWithoutAWindow) {
     win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true)
         ->write_string(L"Utvonal", temp / (L"LEDGPRG\\" + std::wstring(300, L'a')) + L";");
     const RunResult r = run(L"/verify");
-    EXPECT_EQ(r.exit_code, 2u);
+    EXPECT_EQ(r.exit_code, 1u);
     EXPECT_TRUE(r.messages.empty());
     const auto lines = log_of(r);
     EXPECT_TRUE(has(lines,
-                    L"hiba: Egy érték nem fér el a programban: a HKCU\\Software\\Ledgora+ "
-                    L"kulcs Utvonal értéke túl hosszú"))
+                    L"nincs telepítés: Egy érték nem fér el a programban: a "
+                    L"HKCU\\Software\\Ledgora+ kulcs Utvonal értéke túl hosszú"))
         << all(lines);
-    EXPECT_TRUE(lines.back().starts_with(L"vége, kilépési kód 2 (váratlan hiba: ")) << all(lines);
+    EXPECT_TRUE(lines.back().starts_with(L"vége, kilépési kód 1 (nincs telepítés: Egy érték nem "))
+        << all(lines);
 }
 
 TEST_F(Verify, NoInstallationEndsWithOne) {
