@@ -14,7 +14,7 @@
 #include "app/run_mode.h"
 #include "app/update_log.h"
 #include "app/verify_run.h"
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 #include "platform/crash/error_report.h"
 #include "platform/gui/application.h"
 #include "platform/gui/screen.h"
@@ -49,7 +49,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     gui::compute_screen_scale();
     // The data module outlives the windows that use its session.
-    std::optional<install::TData_Fo> data_module;
+    std::optional<data::TData_Fo> data_module;
     gui::Application app;
     app.set_title(L"Ledgora frissítés");
     app.set_unattended(mode == app::RunMode::VerySilent ||
