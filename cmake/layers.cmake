@@ -15,14 +15,18 @@ set(LEDG_SEES_crash ${LEDG_SEES_gui} platform/crash)
 set(LEDG_SEES_ui ${LEDG_SEES_gui} ui resources/resource_ids.h)
 # The statement runner hands errors to the report outbox (platform/crash/report_sender.h).
 set(LEDG_SEES_sql ${LEDG_SEES_edb} platform/crash sql)
-# The data module wires the session's waits to the toolkit's hourglass.
-set(LEDG_SEES_install ${LEDG_SEES_sql} platform/gui install)
+# The installation's settings, locator and path helpers need no database and no window: of the
+# client layer, only the server's defaults that the locator gives an INI file without them.
+set(LEDG_SEES_install ${LEDG_SEES_platform} platform/edb/remote_defaults.h install)
+# The data module opens the installation's session and wires its waits to the toolkit's
+# hourglass.
+set(LEDG_SEES_data ${LEDG_SEES_sql} platform/gui install data)
 # The index check and the update stand side by side over the installation: the check sees the
 # statement runner and the installation, never a window; the update engine sees the
 # installation's settings and path helpers, never a window nor the database.
 set(LEDG_SEES_maintenance ${LEDG_SEES_sql} install maintenance)
 set(LEDG_SEES_update ${LEDG_SEES_platform} install update)
-set(LEDG_SEES_app ${LEDG_SEES_install} ui resources/resource_ids.h maintenance update app)
+set(LEDG_SEES_app ${LEDG_SEES_data} ui resources/resource_ids.h maintenance update app)
 
 # Gives target the include view of layer (PRIVATE: a view is never passed on to the targets
 # that link this one; each of them has its own).

@@ -22,7 +22,7 @@
 namespace ledg::edb {
 class Database;
 }
-namespace ledg::install {
+namespace ledg::data {
 class TData_Fo;
 }
 namespace ledg::maintenance {
@@ -52,7 +52,7 @@ class TAbl_konv : public gui::Form, private update::Progress {
     TAbl_konv(gui::Component* owner, std::vector<std::wstring> params);
 
     // The data module whose session the locator opens (created right after this window).
-    void set_data_module(install::TData_Fo* data) { data_ = data; }
+    void set_data_module(data::TData_Fo* data) { data_ = data; }
     // The run's log (the update's events go there).
     void set_log(const UpdateLog* log) { log_ = log; }
 
@@ -162,7 +162,7 @@ class TAbl_konv : public gui::Form, private update::Progress {
     // The checklist line's text while a wait's note stands in its place.
     std::optional<std::wstring> waiting_;
     std::vector<std::wstring> params_;
-    install::TData_Fo* data_ = nullptr;
+    data::TData_Fo* data_ = nullptr;
     std::int32_t checklist_step_ = 0;
     std::optional<update::Outcome> outcome_;
     bool help_shown_ = false;

@@ -5,13 +5,13 @@
 #include "app/U_conv.h"
 #include "app/exit_codes.h"
 #include "app/program_application.h"
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 
 namespace ledg::app {
 
 RunEnd run_main_window(const CommandLine& command, const UpdateLog& log) {
     // The data module outlives the windows that use its session.
-    std::optional<install::TData_Fo> data_module;
+    std::optional<data::TData_Fo> data_module;
     const auto app = make_application(command, log);
     auto& main_window = app->create<TAbl_konv>(command.params);
     main_window.set_log(&log);

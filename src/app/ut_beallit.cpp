@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/U_conv.h"
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 #include "install/locator.h"
 #include "install/path_utils.h"
 #include "install/settings.h"
@@ -15,7 +15,7 @@ namespace ledg::app {
 // A session connected by an earlier call is left alone, even when the server settings read
 // now differ: they take effect in the next run.
 void TAbl_konv::open_session_when_closed() {
-    if (data_ && !data_->EDBSession1.Connected()) install::open_session(*data_);
+    if (data_ && !data_->EDBSession1.Connected()) data::open_session(*data_);
 }
 
 bool TAbl_konv::ut_beallit(bool init) {

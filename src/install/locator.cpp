@@ -8,7 +8,7 @@
 
 #include "install/path_utils.h"
 #include "platform/checked.h"
-#include "platform/edb/session.h"
+#include "platform/edb/remote_defaults.h"
 #include "platform/text.h"
 #include "platform/win/files.h"
 #include "platform/win/profile.h"

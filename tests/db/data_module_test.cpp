@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db_fixture.h"
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 #include "install/settings.h"
 #include "sql/sql_runner.h"
 #include "platform/win/handle.h"
@@ -12,26 +12,22 @@
 namespace ledg::testing_db {
 namespace {
 
-using install::credential_codec;
-using install::to_ansi;
+using data::credential_codec;
+using data::to_ansi;
 
 void read_registry_cases() {
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB");
-    EXPECT_EQ(install::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"),
-              L"d");
+    EXPECT_EQ(data::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"), L"d");
     auto key = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
     key->write_string(L"Password", L"");
-    EXPECT_EQ(install::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"),
-              L"d");
+    EXPECT_EQ(data::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"), L"d");
     key->write_string(L"Password", L"x");
-    EXPECT_EQ(install::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"),
-              L"x");
+    EXPECT_EQ(data::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"), L"x");
     key->write_dword(L"Username", 5);
-    EXPECT_THROW(install::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Username", L""),
+    EXPECT_THROW(data::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Username", L""),
                  win::RegistryError);
     // Any other root reads HKEY_CURRENT_USER, where the key is not.
-    EXPECT_EQ(install::read_registry_string(L"HKXX", L"SOFTWARE\\LedgrDB", L"Password", L"d"),
-              L"d");
+    EXPECT_EQ(data::read_registry_string(L"HKXX", L"SOFTWARE\\LedgrDB", L"Password", L"d"), L"d");
 }
 
 using DataModuleTest = InstallationDbTest;
@@ -44,13 +40,13 @@ TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
         SCOPED_TRACE("no registry key: Administrator with the default password");
         // The server knows the default login; its password is the decoded built-in default.
         const std::wstring password =
-            credential_codec(install::CodecDirection::Decode, "kavu", "CVikvZ");
+            credential_codec(data::CodecDirection::Decode, "kavu", "CVikvZ");
         session().run(L"postgres", L"DROP ROLE IF EXISTS \"Administrator\"");
         session().run(L"postgres", L"CREATE ROLE \"Administrator\" LOGIN SUPERUSER PASSWORD " +
                                        sql::sql_quote(password));
-        install::TData_Fo data;
+        data::TData_Fo data;
         EXPECT_FALSE(data.EDBSession1.Connected());
-        install::open_session(data);
+        data::open_session(data);
         EXPECT_TRUE(data.EDBSession1.Connected());
         EXPECT_EQ(install::settings().session_name, L"Ledgora");
         EXPECT_EQ(sql::query_value(L"Ledgora", database(), L"SELECT current_user"),
@@ -60,12 +56,12 @@ TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
         SCOPED_TRACE("registry login, decoded");
         auto key = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
         ASSERT_TRUE(key);
-        key->write_string(L"Username", credential_codec(install::CodecDirection::Encode, "brixot",
+        key->write_string(L"Username", credential_codec(data::CodecDirection::Encode, "brixot",
                                                         to_ansi(pg_env().user)));
-        key->write_string(L"Password", credential_codec(install::CodecDirection::Encode, "kavu",
+        key->write_string(L"Password", credential_codec(data::CodecDirection::Encode, "kavu",
                                                         to_ansi(pg_env().password)));
-        install::TData_Fo data;
-        install::open_session(data);
+        data::TData_Fo data;
+        data::open_session(data);
         EXPECT_EQ(sql::query_value(L"Ledgora", database(), L"SELECT current_user"), pg_env().user);
     }
     {
@@ -76,9 +72,9 @@ TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
 
 TEST_F(DataModuleTest, UnreachableServerFailsWithTheConnectionError) {
     install::settings().server_port = 1;
-    install::TData_Fo data;
+    data::TData_Fo data;
     try {
-        install::open_session(data);
+        data::open_session(data);
         ADD_FAILURE() << "no error";
     } catch (const edb::EEDBError& e) {
         EXPECT_EQ(e.ErrorCode(), edb::kErrorConnection);

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "db_fixture.h"
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 #include "install/settings.h"
 #include "sql/sql_runner.h"
 #include "pg_relay.h"
@@ -31,8 +31,8 @@
 namespace ledg::testing_db {
 namespace {
 
-using install::credential_codec;
-using install::to_ansi;
+using data::credential_codec;
+using data::to_ansi;
 
 constexpr const wchar_t* kCredentialKey = L"SOFTWARE\\LedgrDB";
 
@@ -51,9 +51,8 @@ class RegistryLogin {
 
     // The test server's own login, encoded as the installation stores it.
     static RegistryLogin server() {
-        return {
-            credential_codec(install::CodecDirection::Encode, "brixot", to_ansi(pg_env().user)),
-            credential_codec(install::CodecDirection::Encode, "kavu", to_ansi(pg_env().password))};
+        return {credential_codec(data::CodecDirection::Encode, "brixot", to_ansi(pg_env().user)),
+                credential_codec(data::CodecDirection::Encode, "kavu", to_ansi(pg_env().password))};
     }
 };
 
@@ -101,8 +100,8 @@ TEST_F(OpenSessionLinkTest, ResetOfTheUnicodeClientIsRetriedWithAnsi) {
     // The first connection of open_session (Unicode) is reset as well.
     relay.reset_next();
     const size_t statements_before = relay.statements().size();
-    install::TData_Fo data;
-    install::open_session(data);
+    data::TData_Fo data;
+    data::open_session(data);
     EXPECT_EQ(relay.resets(), 2);
     EXPECT_TRUE(data.EDBSession1.Connected());
     EXPECT_EQ(data.EDBSession1.GetCharacterSet(), edb::CharacterSet::Ansi);
@@ -136,11 +135,11 @@ TEST_F(OpenSessionLinkTest, ServerThatNeverAnswersEndsInAnError) {
     relay.go_silent();
     auto login = RegistryLogin::server();
     install::settings().server_port = relay.port();
-    install::TData_Fo data;
+    data::TData_Fo data;
     // Each connection attempt gives up after the session's login time-out (a few seconds
     // here, to keep the test short).
     data.EDBSession1.SetLoginTimeout(2);
-    auto opened = std::async(std::launch::async, [&] { install::open_session(data); });
+    auto opened = std::async(std::launch::async, [&] { data::open_session(data); });
     // Generous: a hang is what this catches, not a slow answer.
     const bool ended = opened.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     relay.end_silence();  // lets a hanging attempt end, so that the test itself ends
@@ -154,11 +153,11 @@ TEST_F(OpenSessionLinkTest, ServerThatNeverAnswersEndsInAnError) {
 TEST_F(OpenSessionLinkTest, RefusedLoginFailsWithoutAPromptOrThePassword) {
     const std::string wrong = "Hibas-Jelszo-77";
     RegistryLogin login(
-        credential_codec(install::CodecDirection::Encode, "brixot", to_ansi(pg_env().user)),
-        credential_codec(install::CodecDirection::Encode, "kavu", wrong));
-    install::TData_Fo data;
+        credential_codec(data::CodecDirection::Encode, "brixot", to_ansi(pg_env().user)),
+        credential_codec(data::CodecDirection::Encode, "kavu", wrong));
+    data::TData_Fo data;
     try {
-        install::open_session(data);
+        data::open_session(data);
         ADD_FAILURE() << "a wrong password was accepted";
     } catch (const edb::EEDBError& e) {
         EXPECT_EQ(e.ErrorCode(), edb::kErrorLogin) << win::to_utf8(e.text());
@@ -178,13 +177,12 @@ TEST_F(OpenSessionLinkTest, RefusedLoginIsShownNowhere) {
     sql(L"DROP ROLE IF EXISTS \"ShopAdm7\"");
     sql(L"CREATE ROLE \"ShopAdm7\" LOGIN PASSWORD 'a-jo-jelszo-ez'");
     win::ScopeExit drop([] { sql(L"DROP ROLE IF EXISTS \"ShopAdm7\""); });
-    RegistryLogin login(
-        credential_codec(install::CodecDirection::Encode, "brixot", to_ansi(user)),
-        credential_codec(install::CodecDirection::Encode, "kavu", to_ansi(password)));
-    install::TData_Fo data;
+    RegistryLogin login(credential_codec(data::CodecDirection::Encode, "brixot", to_ansi(user)),
+                        credential_codec(data::CodecDirection::Encode, "kavu", to_ansi(password)));
+    data::TData_Fo data;
     std::exception_ptr error;
     try {
-        install::open_session(data);
+        data::open_session(data);
     } catch (const edb::EEDBError&) {
         error = std::current_exception();
     }
@@ -244,16 +242,16 @@ TEST_F(OpenSessionLinkTest, GarbageInTheRegistryLoginFailsCleanly) {
         std::wstring user, password;
     };
     const std::wstring user =
-        credential_codec(install::CodecDirection::Encode, "brixot", to_ansi(pg_env().user));
+        credential_codec(data::CodecDirection::Encode, "brixot", to_ansi(pg_env().user));
     const Case cases[] = {
         {"odd bytes as password", user, L"\x01\x02\x7f\x80\xff\u0151\u20ac zz\x1b\x1f"},
         {"odd bytes as user", L"\x01\x7f\xff\u0171\u2603 \t", L""},
         {"password outside the code page", user, L"\U0001F600\u4e2d\u0416abcdefgh"},
         {"password that decodes to more options", user,
-         credential_codec(install::CodecDirection::Encode, "kavu",
+         credential_codec(data::CodecDirection::Encode, "kavu",
                           "x;DATABASE=postgres;UID=postgres")},
         {"password with braces", user,
-         credential_codec(install::CodecDirection::Encode, "kavu", "{pw}};PORT=1")},
+         credential_codec(data::CodecDirection::Encode, "kavu", "{pw}};PORT=1")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,10 +259,10 @@ TEST_F(OpenSessionLinkTest, GarbageInTheRegistryLoginFailsCleanly) {
         const std::wstring password =
             c.password.empty()
                 ? L""
-                : credential_codec(install::CodecDirection::Decode, "kavu", to_ansi(c.password));
-        install::TData_Fo data;
+                : credential_codec(data::CodecDirection::Decode, "kavu", to_ansi(c.password));
+        data::TData_Fo data;
         try {
-            install::open_session(data);
+            data::open_session(data);
             ADD_FAILURE() << "logged in with garbage";
         } catch (const edb::EEDBError& e) {
             EXPECT_EQ(e.ErrorCode(), edb::kErrorLogin) << win::to_utf8(e.text());
@@ -294,9 +292,9 @@ TEST_F(OpenSessionLinkTest, BadDatabaseNamesAreRefusedAndChangeNothing) {
     for (const auto& name : names) {
         SCOPED_TRACE(win::to_utf8(name));
         install::settings().db_name = name;
-        install::TData_Fo data;
+        data::TData_Fo data;
         try {
-            install::open_session(data);
+            data::open_session(data);
             ADD_FAILURE() << "a bad database name was used";
         } catch (const edb::EEDBError& e) {
             EXPECT_EQ(e.ErrorCode(), edb::kErrorNotFound) << win::to_utf8(e.text());

@@ -13,7 +13,7 @@
 #include "update/program_files.h"
 #include "app/update_log.h"
 #include "e2e/updater_fixture.h"
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 #include "platform/sha256.h"
 #include "platform/win/handle.h"
 #include "platform/win/registry.h"
@@ -178,10 +178,10 @@ TEST_F(Unattended, UnreachableServerEndsWithTwoAndNoWindowWaits) {
 // any letter case.
 TEST_F(Unattended, RefusedLoginEndsWithTwoAndTheLogNamesNoLogin) {
     auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
-    db->write_string(L"Username", install::credential_codec(install::CodecDirection::Encode,
-                                                            "brixot", "ShopAdm7"));
-    db->write_string(L"Password", install::credential_codec(install::CodecDirection::Encode, "kavu",
-                                                            "Hibas-Jelszo-77"));
+    db->write_string(L"Username",
+                     data::credential_codec(data::CodecDirection::Encode, "brixot", "ShopAdm7"));
+    db->write_string(L"Password", data::credential_codec(data::CodecDirection::Encode, "kavu",
+                                                         "Hibas-Jelszo-77"));
     const RunResult r = run(L"/verysilent");
     EXPECT_EQ(r.exit_code, 2u);
     const auto lines = log_of(r);

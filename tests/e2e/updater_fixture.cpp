@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "app/update_log.h"
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 #include "platform/win/win32_error.h"
 #include "support/file_helpers.h"
 #include "support/watchdog.h"
@@ -38,12 +38,10 @@ void SilentUpdate::SetUp() {
     key->write_string(L"Utvonal", temp / L"LEDGPRG\\;");
     // The database login of the installation, stored encoded as the program reads it.
     auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
-    db->write_string(L"Username",
-                     install::credential_codec(install::CodecDirection::Encode, "brixot",
-                                               install::to_ansi(env(L"LEDG_PG_USER"))));
-    db->write_string(L"Password",
-                     install::credential_codec(install::CodecDirection::Encode, "kavu",
-                                               install::to_ansi(env(L"LEDG_PG_PASSWORD"))));
+    db->write_string(L"Username", data::credential_codec(data::CodecDirection::Encode, "brixot",
+                                                         data::to_ansi(env(L"LEDG_PG_USER"))));
+    db->write_string(L"Password", data::credential_codec(data::CodecDirection::Encode, "kavu",
+                                                         data::to_ansi(env(L"LEDG_PG_PASSWORD"))));
 }
 
 void SilentUpdate::TearDown() {

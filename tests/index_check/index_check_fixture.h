@@ -21,7 +21,7 @@
 #include "app/update_log.h"
 #include "db/db_fixture.h"
 #include "db/pg_relay.h"
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 #include "install/settings.h"
 #include "maintenance/catalogue.h"
 #include "sql/sql_runner.h"
@@ -91,7 +91,7 @@ class IndexCheckTest : public ::testing::Test {
             errors.push_back(win::to_utf8(describe_error(e)));
         };
         window = &app->create<app::TAbl_konv>(std::vector<std::wstring>{});
-        data = std::make_unique<install::TData_Fo>();
+        data = std::make_unique<data::TData_Fo>();
         window->set_data_module(data.get());
         auto& s = install::settings();
         s = {};
@@ -354,7 +354,7 @@ class IndexCheckTest : public ::testing::Test {
     std::unique_ptr<edb::Session> admin;
     std::wstring prefix, database;
     std::unique_ptr<gui::Application> app;
-    std::unique_ptr<install::TData_Fo> data;
+    std::unique_ptr<data::TData_Fo> data;
     app::TAbl_konv* window = nullptr;
     std::vector<std::string> errors;
     std::filesystem::path update_log_path;

@@ -20,7 +20,7 @@
 #include "app/U_conv.h"
 #include "app/update_log.h"
 #include "db/pg_relay.h"
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 #include "install/settings.h"
 #include "platform/error_text.h"
 #include "platform/gui/application.h"
@@ -54,7 +54,7 @@ int wmain(int argc, wchar_t** argv) {
     };
 
     auto& window = app.create<app::TAbl_konv>(std::vector<std::wstring>{});
-    install::TData_Fo data;
+    data::TData_Fo data;
     window.set_data_module(&data);
     app::UpdateLog log(env(L"LEDG_UPDATE_LOG"));
     window.set_log(&log);

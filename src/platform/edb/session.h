@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "platform/edb/odbc.h"
+#include "platform/edb/remote_defaults.h"
 
 namespace ledg::edb {
 
 class ServerWatch;
 
-// Where a remote session looks for its server unless told (this machine, the platform's port),
-// and the login of the server's administrator.
-inline constexpr wchar_t kDefaultRemoteAddress[] = L"127.0.0.1";
-inline constexpr int kDefaultRemotePort = 12010;
+// The login of the server's administrator.
 inline constexpr wchar_t kAdministratorLogin[] = L"Administrator";
 
 enum class SessionType { Local, Remote };

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+
+#include "support/watchdog.h"
 
 namespace ledg::win {
 namespace {
@@ -24,13 +27,22 @@ TEST(ConditionVariable, WakesTheWaiterOnTheChangeItWaitsFor) {
         Mutex mutex;
         ConditionVariable changed;
         bool ready = false;
+        // The waiter holds the mutex before the setter starts, and the setter can take it only
+        // once the wait has given it up: the change always comes to a waiter that sleeps, so
+        // only the wake-up can end its wait before its time.
+        std::unique_lock lock(mutex);
         std::thread setter([&] {
-            std::lock_guard lock(mutex);
+            std::lock_guard setting(mutex);
             ready = true;
             changed.notify_all();
         });
-        std::unique_lock lock(mutex);
-        EXPECT_TRUE(changed.wait_until(lock, c.until, [&] { return ready; }));
+        bool woken = false;
+        {
+            test::Watch watch(std::string("the wait for the setter's change, ") + c.name);
+            woken = changed.wait_until(lock, c.until, [&] { return ready; });
+        }
+        EXPECT_TRUE(woken);
+        EXPECT_TRUE(Clock::now() < c.until) << "the wait ended at its time, not on the wake-up";
         EXPECT_TRUE(lock.owns_lock());
         lock.unlock();
         setter.join();

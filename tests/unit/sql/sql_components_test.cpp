@@ -87,8 +87,12 @@ TEST(BusyWait, WaitsHalfSecondsAndEndsTheSessionsWait) {
     events.clear();
     sql::busy_wait(L"BusyWaitTest", 0);
     EXPECT_EQ(events, (std::vector<bool>{true, false}));
-    // Without a session of that name the wait only waits.
-    sql::busy_wait(L"nincs ilyen", 0);
+    // Without a session of that name the wait only waits: as long, and no session hears of it.
+    events.clear();
+    const auto alone = std::chrono::steady_clock::now();
+    sql::busy_wait(L"nincs ilyen", 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - alone, std::chrono::milliseconds(500));
+    EXPECT_EQ(events, std::vector<bool>{});
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "install/credential_codec.h"
+#include "data/credential_codec.h"
 
 #include <stdexcept>
 
-#include "install/build_secrets.h"
+#include "data/build_secrets.h"
 
-namespace ledg::install {
+namespace ledg::data {
 
 std::string codec_bytes(bool encode, std::string_view key, std::string_view data) {
     if (key.empty()) throw std::invalid_argument("credential codec: empty key");
@@ -22,4 +22,4 @@ std::string codec_bytes(bool encode, std::string_view key, std::string_view data
     return out;
 }
 
-}  // namespace ledg::install
+}  // namespace ledg::data

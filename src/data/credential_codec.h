@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace ledg::install {
+namespace ledg::data {
 
 // Encodes (encode true) or decodes data with key; raises std::invalid_argument for an empty
 // key. Decoding the encoded bytes with the same key gives the data back.
 std::string codec_bytes(bool encode, std::string_view key, std::string_view data);
 
-}  // namespace ledg::install
+}  // namespace ledg::data

@@ -1,9 +1,9 @@
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 
 #include <windows.h>
 
-#include "install/build_secrets.h"
-#include "install/credential_codec.h"
+#include "data/build_secrets.h"
+#include "data/credential_codec.h"
 #include "install/settings.h"
 #include "sql/sql_runner.h"
 #include "platform/edb/edb_error.h"
@@ -11,7 +11,7 @@
 #include "platform/win/registry.h"
 #include "platform/win/win32_error.h"
 
-namespace ledg::install {
+namespace ledg::data {
 
 namespace {
 
@@ -73,7 +73,7 @@ std::wstring credential_codec(CodecDirection direction, const std::string& key,
 
 void open_session(TData_Fo& data_module) {
     edb::Session& session = data_module.EDBSession1;
-    InstallationSettings& s = settings();
+    install::InstallationSettings& s = install::settings();
     s.session_name = session.SessionName();
 
     std::wstring user = read_registry_string(L"HKLM", kCredentialKey, L"Username", L"");
@@ -113,4 +113,4 @@ void open_session(TData_Fo& data_module) {
                          sql::sql_quote(L"HUN"));
 }
 
-}  // namespace ledg::install
+}  // namespace ledg::data

@@ -1,6 +1,7 @@
 # Build settings of the database login: the credential codec's constants, the built-in encoded
 # default password and the session's remote secrets. They reach the code only through the
-# generated header install/build_secrets.h (seen by install only) and are never shown or logged.
+# generated header data/build_secrets.h (seen by the data module's layer only) and are never
+# shown or logged.
 set(LEDG_CODEC_ADDEND 3 CACHE STRING "Credential codec: the addend A (small positive whole number)")
 set(LEDG_CODEC_MODULUS 7 CACHE STRING "Credential codec: the modulus M (small positive whole number)")
 set(LEDG_DB_DEFAULT_PASSWORD_ENCODED "CVikvZ" CACHE STRING
@@ -17,4 +18,4 @@ ledg_c_string(LEDG_DB_DEFAULT_PASSWORD_ENCODED_C "${LEDG_DB_DEFAULT_PASSWORD_ENC
 ledg_c_string(LEDG_DB_REMOTE_SIGNATURE_C "${LEDG_DB_REMOTE_SIGNATURE}")
 ledg_c_string(LEDG_DB_REMOTE_ENCRYPTION_PASSWORD_C "${LEDG_DB_REMOTE_ENCRYPTION_PASSWORD}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_secrets.h.in
-               ${CMAKE_BINARY_DIR}/generated/ledg_install/install/build_secrets.h @ONLY)
+               ${CMAKE_BINARY_DIR}/generated/ledg_data/data/build_secrets.h @ONLY)

@@ -2,7 +2,7 @@
 // statement waits for another user's lock, the default cursor when the wait ends.
 #include <gtest/gtest.h>
 
-#include "install/U_Data.h"
+#include "data/U_Data.h"
 #include "sql/sql_runner.h"
 #include "platform/gui/application.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 TEST(DataModuleWait, HourglassWhileWaitingThenTheDefault) {
     gui::Application app;
-    install::TData_Fo data;
+    data::TData_Fo data;
     ASSERT_TRUE(data.EDBSession1.OnWait);
     data.EDBSession1.OnWait(data.EDBSession1, true);
     EXPECT_EQ(app.screen_cursor(), gui::Cursor::HourGlass);

@@ -8,7 +8,7 @@
 #include "platform/edb/session.h"
 #include "platform/win/win32_error.h"
 
-namespace ledg::install {
+namespace ledg::data {
 
 // A setting that the installation must give is missing; the text names the file and the key.
 class SettingsError : public std::runtime_error {
@@ -35,9 +35,9 @@ class TData_Fo {
     void EDBSession1Wait(edb::Session& sender, bool waiting);
 };
 
-// Connects the data module's session to the installation's server (settings(): server_name,
-// server_port, db_name) and sets session_name; the probe statement's error passes on. Without
-// a database name, raises SettingsError naming the INI file and the key.
+// Connects the data module's session to the installation's server (install::settings():
+// server_name, server_port, db_name) and sets session_name; the probe statement's error passes
+// on. Without a database name, raises SettingsError naming the INI file and the key.
 void open_session(TData_Fo& data_module);
 
 // root "HKLM" or "HKCU" (anything else: HKCU); the string value, or def when the key does not
@@ -56,4 +56,4 @@ std::wstring credential_codec(CodecDirection direction, const std::string& key,
 // A text in the system's ANSI code page.
 std::string to_ansi(const std::wstring& text);
 
-}  // namespace ledg::install
+}  // namespace ledg::data
