@@ -139,27 +139,26 @@ void UpdateLog::write(const std::wstring& event) const noexcept {
                 line += c;
         }
         std::string bytes = win::to_utf8(line + L"\r\n");
-        // Appends are whole lines, also when two runs write at once. A file made now begins with
-        // the byte-order mark; one that is there is appended to as it is.
+        // Appends are whole lines, also when two runs write at once. A file that holds nothing
+        // yet (made now, or made empty when the /log= path was tried) begins with the byte-order
+        // mark; one that holds lines is appended to as it is.
         win::UniqueFile file;
         win::OwnOpen how;
-        how.access = FILE_APPEND_DATA;
+        how.access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
         if (win::open_own(path_, how, file, folder_) == ERROR_FILE_NOT_FOUND) {
             how.disposition = CREATE_NEW;
-            if (win::open_own(path_, how, file, folder_) == ERROR_SUCCESS)
-                bytes.insert(0, kByteOrderMark);
-            else
-                file.reset();
-            if (!file) {
+            if (win::open_own(path_, how, file, folder_) != ERROR_SUCCESS) {
                 // Made by another run in the meantime.
                 how.disposition = OPEN_EXISTING;
                 win::open_own(path_, how, file, folder_);
             }
         }
+        if (!file) return;
+        LARGE_INTEGER size{};
+        if (::GetFileSizeEx(file.get(), &size) && size.QuadPart == 0)
+            bytes.insert(0, kByteOrderMark);
         DWORD written = 0;
-        if (file)
-            ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                        nullptr);
+        ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     } catch (...) {
         // Without a log the update goes on as it would.
     }

@@ -229,9 +229,15 @@ done
 [ "${got[typo.verfy]:-?} ${got[typo.dryrun]:-?}" = "7 7" ] ||
   fail "the typo and the unknown switch: ${got[typo.verfy]:-?} ${got[typo.dryrun]:-?}, not 7 7"
 grep -q 'ismeretlen paraméter: /verfy' "$logs/typo.log" || fail "typo.log names no /verfy"
+# Every log is made by the program here, so every one begins with the UTF-8 byte-order mark that
+# Windows PowerShell 5.1 and older Notepad need to read it as UTF-8.
 with_mark=0
 for log in "$logs"/*.log; do
-  [ "$(head -c 3 "$log" | od -An -tx1 | tr -d ' ')" = efbbbf ] && with_mark=$((with_mark + 1))
+  if [ "$(head -c 3 "$log" | od -An -tx1 | tr -d ' ')" = efbbbf ]; then
+    with_mark=$((with_mark + 1))
+  else
+    fail "$(basename "$log"): no byte-order mark at its start"
+  fi
 done
 
 echo "batch day: $count shops, day.bat took $seconds s"

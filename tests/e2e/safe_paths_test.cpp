@@ -158,6 +158,23 @@ TEST_F(SafePaths, LogThatIsNotAPlainFileOfItsOwnIsRefused) {
     }
 }
 
+// A /log= file that this run makes (tried for writing first, so made empty) begins with the
+// byte-order mark as the default log does; an existing log without one is appended to as it is.
+TEST_F(SafePaths, LogMadeByTheRunBeginsWithTheByteOrderMark) {
+    const std::wstring fresh = temp / L"LOGS\\new folder\\fleet.log";
+    run(L"/verify \"/log=" + fresh + L"\"");
+    const std::string made = read_all(fresh);
+    EXPECT_TRUE(made.starts_with("\xEF\xBB\xBF")) << made.substr(0, 40);
+    EXPECT_EQ(made.find("\xEF\xBB\xBF", 3), std::string::npos) << made;
+    run(L"/verify \"/log=" + fresh + L"\"");
+    EXPECT_EQ(read_all(fresh).find("\xEF\xBB\xBF", 3), std::string::npos);
+
+    const std::wstring older = temp / L"LOGS\\older.log";
+    write_file(older, "2026.01.21 10:00:00 [42] indítás\r\n");
+    run(L"/verify /log=" + older);
+    EXPECT_TRUE(read_all(older).starts_with("2026.01.21 10:00:00 [42] indítás\r\n"));
+}
+
 // A kept file that another program holds: the restore waits, logs the wait, and names the hold
 // when it does not end; a hold of a few seconds is waited out.
 TEST_F(SafePaths, HeldKeptFileIsWaitedForAndNamed) {
