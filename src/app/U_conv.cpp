@@ -178,7 +178,7 @@ void TAbl_konv::PopupMenu1Popup() {
 }
 
 void TAbl_konv::Kzlnyadatokbetltse1Click() {
-    // The entry and its mark are the operator's as the program has always shown them; nothing
+    // The operators and their support staff know the entry by its mark, so it stays; nothing
     // reads the mark (the TB packages are written in every run).
     Kzlnyadatokbetltse1.checked = !Kzlnyadatokbetltse1.checked;
 }

@@ -152,7 +152,7 @@ bool Application::route_shortcut(const MSG& msg) {
     Control* c = nullptr;
     for (HWND w = msg.hwnd; w && !c; w = ::GetParent(w)) c = Control::from_handle(w);
     for (; c; c = c->parent())
-        if (PopupMenu* menu = c->popup_menu(); menu && menu->is_shortcut(sc)) return true;
+        if (PopupMenu* menu = c->popup_menu(); menu && menu->run_shortcut(sc)) return true;
     return false;
 }
 
