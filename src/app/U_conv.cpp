@@ -142,7 +142,11 @@ void TAbl_konv::FormShow() {
     ut_beallit(true);
     const CommandLine command = read_command_line(params_);
     if (command.mode == RunMode::Help) {
-        ui::message_dialog(L"Üzenet", L"info", parameter_list(), {L"&OK"}, 1, true, 0);
+        ui::message_dialog({.caption = L"Üzenet",
+                            .icon = L"info",
+                            .lines = parameter_list(),
+                            .buttons = {L"&OK"},
+                            .default_button = 1});
         help_shown_ = true;
         if (auto* app = gui::Application::current()) app->terminate();
     }

@@ -156,6 +156,14 @@ bool Application::route_shortcut(const MSG& msg) {
     return false;
 }
 
+int ask_operator(const std::wstring& text, int default_answer, const std::function<int()>& show,
+                 const std::function<std::wstring(int answer)>& answer_name) {
+    const Application* app = Application::current();
+    const int answer = app && app->unattended() ? default_answer : show();
+    if (app) app->message_answered(text, answer_name(answer));
+    return answer;
+}
+
 void process_messages() {
     if (Application* app = Application::current()) {
         app->process_messages();

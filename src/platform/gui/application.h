@@ -64,7 +64,7 @@ class Application : public Component {
     std::function<void(std::exception_ptr)> on_exception;
 
     // Unattended runs: no message waits for a person; each is answered at once with its
-    // default, and an error report with closing the program.
+    // default (ask_operator), and an error report with closing the program.
     bool unattended() const { return unattended_; }
     void set_unattended(bool unattended) { unattended_ = unattended; }
     // Told of every message shown to the operator (the error report too), with the answer.
@@ -92,6 +92,13 @@ class Application : public Component {
     bool unattended_ = false;
     std::exception_ptr last_reported_;
 };
+
+// Every message to the operator is answered here, by one rule: show puts it on the screen and
+// returns the operator's answer; when nobody waits at the screen (Application::unattended), the
+// message's default answers at once instead and nothing is shown. Either way the application's
+// on_message is told the text and the answer's name.
+int ask_operator(const std::wstring& text, int default_answer, const std::function<int()>& show,
+                 const std::function<std::wstring(int answer)>& answer_name);
 
 // Lets the application dispatch its pending window messages (waits keep the window live).
 void process_messages();
