@@ -101,5 +101,61 @@ TEST_F(MainWindowTest, ErrorWhileReportingIsShownPlainly) {
     EXPECT_TRUE(app->ended_from_error_report());
 }
 
+// A report that cannot be shown (its window not made) still puts the error's own words before
+// the operator, in a plain message box, and into the log, with why the report failed; an
+// unattended run whose report fails ends all the same, without a window.
+TEST_F(MainWindowTest, ReportThatCannotBeShownStillTellsTheError) {
+    std::vector<std::wstring> lines;
+    app->log = [&lines](const std::wstring& line) { lines.push_back(line); };
+    app->on_message = [&lines](const std::wstring& text, const std::wstring& answer) {
+        lines.push_back(text + L" -> " + answer);
+    };
+    app->on_exception = [](std::exception_ptr) {
+        throw std::runtime_error("no window for the report");
+    };
+    const auto raise = [](const char* what) {
+        try {
+            throw std::out_of_range(what);
+        } catch (...) {
+            gui::Application::report_exception(std::current_exception());
+        }
+    };
+    {
+        DialogCloser closer;
+        raise("the table is locked");
+        EXPECT_NE(closer.joined().find(L"std::out_of_range: the table is locked"),
+                  std::wstring::npos)
+            << win::to_utf8(closer.joined());
+    }
+    EXPECT_EQ(lines, (std::vector<std::wstring>{
+                         L"nem sikerült, a program folytatja: a hibajelentés megjelenítése "
+                         L"(std::runtime_error: no window for the report)",
+                         L"Váratlan hiba történt.\rRészletek: std::out_of_range: the table is "
+                         L"locked -> OK"}));
+    EXPECT_FALSE(app->terminated());
+
+    lines.clear();
+    app->set_unattended(true);
+    bool log_failed = false;
+    app->on_message = [&](const std::wstring& text, const std::wstring& answer) {
+        if (!log_failed) {
+            log_failed = true;
+            throw std::runtime_error("the log's disk is full");
+        }
+        lines.push_back(text + L" -> " + answer);
+    };
+    {
+        DialogCloser closer;
+        raise("the server is gone");
+        EXPECT_EQ(closer.count(), 0u) << win::to_utf8(closer.joined());
+    }
+    EXPECT_EQ(lines, (std::vector<std::wstring>{
+                         L"nem sikerült, a program folytatja: a hibajelentés megjelenítése "
+                         L"(std::runtime_error: the log's disk is full)",
+                         L"Váratlan hiba történt.\rRészletek: std::out_of_range: the server is "
+                         L"gone -> Bezárás"}));
+    EXPECT_TRUE(app->ended_from_error_report());
+}
+
 }  // namespace
 }  // namespace ledg::test

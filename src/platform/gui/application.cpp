@@ -1,8 +1,10 @@
 #include "platform/gui/application.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/error_text.h"
+#include "platform/failure.h"
 #include "platform/gui/control.h"
 #include "platform/gui/form.h"
 #include "platform/gui/popup_menu.h"
@@ -14,11 +16,27 @@ namespace {
 Application* g_application = nullptr;
 
 // The plain message box's text: report_text, its lines as the message box breaks them.
-std::wstring plain_message(std::exception_ptr error) {
-    std::wstring text = report_text(error);
+std::wstring plain_message(const std::wstring& report) {
+    std::wstring text = report;
     for (auto& c : text)
         if (c == L'\r') c = L'\n';
     return text;
+}
+
+// The last resort when not even the error's words could be put together (no memory left): its
+// what() as it stands, converted in a buffer of its own.
+void show_what(std::exception_ptr error, const wchar_t* caption) noexcept {
+    wchar_t text[1024] = L"Váratlan hiba történt.";
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        const char* what = e.what();
+        const int n = ::MultiByteToWideChar(CP_UTF8, 0, what,
+                                            static_cast<int>(::strnlen(what, 1000)), text, 1023);
+        if (n > 0) text[n] = L'\0';
+    } catch (...) {
+    }
+    ::MessageBoxW(nullptr, text, caption, MB_OK | MB_ICONERROR);
 }
 }  // namespace
 
@@ -41,9 +59,29 @@ void Application::report_exception(std::exception_ptr error) noexcept {
             g_application->show_exception(error);
             return;
         }
-        ::MessageBoxW(nullptr, plain_message(error).c_str(), L"Hiba", MB_OK | MB_ICONERROR);
+        ::MessageBoxW(nullptr, plain_message(report_text(error)).c_str(), L"Hiba",
+                      MB_OK | MB_ICONERROR);
     } catch (...) {
-        ::MessageBoxW(nullptr, L"Váratlan hiba történt.", L"Hiba", MB_OK | MB_ICONERROR);
+        if (g_application)
+            g_application->report_plainly(error, std::current_exception());
+        else
+            show_what(error, L"Hiba");
+    }
+}
+
+void Application::report_plainly(std::exception_ptr error, std::exception_ptr failure) noexcept {
+    went_on_past(log, L"a hibajelentés megjelenítése", failure);
+    // Nobody at the screen: the run ends as the report's Close would end it.
+    if (unattended_) terminate_from_error_report();
+    try {
+        const std::wstring text = report_text(error);
+        if (!unattended_)
+            ::MessageBoxW(nullptr, plain_message(text).c_str(), title_.c_str(),
+                          MB_OK | MB_ICONERROR);
+        message_answered(text, unattended_ ? L"Bezárás" : L"OK");
+    } catch (...) {
+        went_on_past(log, L"a hiba szövegének naplózása");
+        if (!unattended_) show_what(error, title_.c_str());
     }
 }
 
@@ -66,7 +104,7 @@ void Application::show_exception(std::exception_ptr error) {
         on_exception(error);
         return;
     }
-    ::MessageBoxW(nullptr, plain_message(error).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    ::MessageBoxW(nullptr, plain_message(text).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
     message_answered(text, L"OK");
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/gui/component.h"
 #include "platform/gui/types.h"
 
@@ -26,7 +27,9 @@ class Application : public Component {
     // The application of this process, or nullptr before it exists.
     static Application* current();
     // The catch-all of every window procedure, timer and loop: reports the exception
-    // through the current application (a plain message box when there is none).
+    // through the current application (a plain message box when there is none). When the
+    // report itself fails (its window cannot be made), the error's own words are shown in a
+    // plain message box all the same (unattended: none), and both reach the log.
     static void report_exception(std::exception_ptr error) noexcept;
 
     const std::wstring& title() const { return title_; }
@@ -67,6 +70,9 @@ class Application : public Component {
     // default (ask_operator), and an error report with closing the program.
     bool unattended() const { return unattended_; }
     void set_unattended(bool unattended) { unattended_ = unattended; }
+    // The run's log, for the failures that the application goes on past (an error report
+    // that could not be shown).
+    FailureLog log;
     // Told of every message shown to the operator (the error report too), with the answer.
     std::function<void(const std::wstring& text, const std::wstring& answer)> on_message;
     void message_answered(const std::wstring& text, const std::wstring& answer) const {
@@ -81,6 +87,7 @@ class Application : public Component {
     void dispatch(MSG& msg);
     bool route_shortcut(const MSG& msg);
     void show_exception(std::exception_ptr error);
+    void report_plainly(std::exception_ptr error, std::exception_ptr failure) noexcept;
 
     std::wstring title_;
     Form* main_form_ = nullptr;
