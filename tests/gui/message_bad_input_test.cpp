@@ -161,19 +161,7 @@ Made made_by(TAbl_uzen& f) {
 
 std::size_t thread_window_count() {
     std::size_t n = 0;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
-            auto& count = *reinterpret_cast<std::size_t*>(lp);
-            ++count;
-            ::EnumChildWindows(
-                w,
-                [](HWND, LPARAM l)
-                    CALLBACK -> BOOL { return ++*reinterpret_cast<std::size_t*>(l), TRUE; },
-                lp);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&n));
+    for (HWND w : thread_windows()) n += 1 + child_windows(w).size();
     return n;
 }
 

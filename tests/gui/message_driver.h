@@ -16,6 +16,7 @@
 
 #include "platform/gui/application.h"
 #include "support/watchdog.h"
+#include "support/windows.h"
 #include "platform/gui/button.h"
 #include "platform/gui/edit.h"
 #include "platform/gui/label.h"
@@ -70,10 +71,6 @@ class Driver {
     std::chrono::steady_clock::time_point step_started_;
     Watch watch_;
 };
-
-// The top-level windows of this thread (hidden ones too), and a window's class.
-std::vector<HWND> thread_windows();
-std::wstring class_name(HWND w);
 
 // The message window that is open now, or nullptr.
 ui::TAbl_uzen* open_message();
