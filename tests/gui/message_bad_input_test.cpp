@@ -22,12 +22,7 @@ TEST_F(MessageBadInput, AHundredThousandCharactersOnOneLine) {
     d.then(when_message_open([](TAbl_uzen& f) { click(inspect(f).buttons.front()->handle()); }));
     const std::size_t before = open_forms();
     try {
-        EXPECT_EQ(message_dialog({.caption = L"Cím",
-                                  .icon = L"info",
-                                  .lines = {std::wstring(100000, L'x')},
-                                  .buttons = {L"&OK"},
-                                  .default_button = 1}),
-                  1);
+        EXPECT_EQ(message_dialog(ok_message(L"info", {std::wstring(100000, L'x')})), 1);
     } catch (const RangeError&) {
         EXPECT_FALSE(d.finished());
     }
@@ -40,12 +35,7 @@ TEST_F(MessageBadInput, ATextTallerThanTheLayoutValuesIsARangeError) {
     for (int i = 0; i < 3000; ++i) tall += L"\rsor";
     const std::size_t before = open_forms();
     // Two elements of 3001 lines each: each becomes a label, and y runs past 65535.
-    EXPECT_THROW(message_dialog({.caption = L"Cím",
-                                 .icon = L"info",
-                                 .lines = {tall, tall},
-                                 .buttons = {L"&OK"},
-                                 .default_button = 1}),
-                 RangeError);
+    EXPECT_THROW(message_dialog(ok_message(L"info", {tall, tall})), RangeError);
     EXPECT_EQ(open_forms(), before);
     EXPECT_EQ(open_message(), nullptr);
 }
@@ -55,14 +45,7 @@ TEST_F(MessageBadInput, AHundredThousandCharactersInLinesGoToTheMemo) {
     while (text.size() < 100000) text += L"Ez egy hosszú jelentés sora, sok ismétléssel.\r";
     text.resize(100000);
     const auto result = show_and_inspect(
-        app(),
-        [&] {
-            return message_dialog({.caption = L"Cím",
-                                   .icon = L"figy",
-                                   .lines = {text},
-                                   .buttons = {L"&OK"},
-                                   .default_button = 1});
-        },
+        app(), [&] { return message_dialog(ok_message(L"figy", {text})); },
         [&](TAbl_uzen&, const ShownMessage& m) {
             EXPECT_TRUE(m.labels.empty());
             ASSERT_NE(m.memo, nullptr);

@@ -82,13 +82,7 @@ TEST_F(MessageDialog96, ShowInfoLaysOutOneLabelAndTheOkButton) {
 
 TEST_F(MessageDialog96, WithoutIconTheTextStartsAtTen) {
     show_and_inspect(
-        app(),
-        [] {
-            return message_dialog({.caption = L"Cím",
-                                   .lines = {L"Szöveg"},
-                                   .buttons = {L"&OK"},
-                                   .default_button = 1});
-        },
+        app(), [] { return message_dialog(ok_message(L"", {L"Szöveg"})); },
         [](TAbl_uzen& f, const ShownMessage& m) {
             ASSERT_EQ(m.labels.size(), 1u);
             EXPECT_EQ(m.labels[0]->left(), 10);
@@ -99,14 +93,7 @@ TEST_F(MessageDialog96, WithoutIconTheTextStartsAtTen) {
 
 TEST_F(MessageDialog96, AnUnknownIconKeepsTheRoomButShowsNothing) {
     show_and_inspect(
-        app(),
-        [] {
-            return message_dialog({.caption = L"Cím",
-                                   .icon = L"Info",
-                                   .lines = {L"Szöveg"},
-                                   .buttons = {L"&OK"},
-                                   .default_button = 1});
-        },
+        app(), [] { return message_dialog(ok_message(L"Info", {L"Szöveg"})); },
         [](TAbl_uzen& f, const ShownMessage& m) {
             EXPECT_EQ(m.labels[0]->left(), 44);
             EXPECT_EQ(f.Image1.picture(), nullptr);
@@ -115,14 +102,7 @@ TEST_F(MessageDialog96, AnUnknownIconKeepsTheRoomButShowsNothing) {
 
 TEST_F(MessageDialog96, NoTextPutsTheButtonsAtThirty) {
     show_and_inspect(
-        app(),
-        [] {
-            return message_dialog({.caption = L"Cím",
-                                   .icon = L"stop",
-                                   .lines = {},
-                                   .buttons = {L"&OK"},
-                                   .default_button = 1});
-        },
+        app(), [] { return message_dialog(ok_message(L"stop", {})); },
         [](TAbl_uzen& f, const ShownMessage& m) {
             EXPECT_TRUE(m.labels.empty());
             EXPECT_EQ(m.memo, nullptr);
@@ -135,28 +115,14 @@ TEST_F(MessageDialog96, NoTextPutsTheButtonsAtThirty) {
 TEST_F(MessageDialog96, TwentyBreaksAreOneLabelTwentyOneGoToTheMemo) {
     const SIZE one = gui::measure_text(window_font(), L"Sor 0", false);
     show_and_inspect(
-        app(),
-        [] {
-            return message_dialog({.caption = L"Cím",
-                                   .icon = L"info",
-                                   .lines = {lines_text(20)},
-                                   .buttons = {L"&OK"},
-                                   .default_button = 1});
-        },
+        app(), [] { return message_dialog(ok_message(L"info", {lines_text(20)})); },
         [&](TAbl_uzen&, const ShownMessage& m) {
             ASSERT_EQ(m.labels.size(), 1u);
             EXPECT_EQ(m.memo, nullptr);
             EXPECT_EQ(m.labels[0]->height(), 21 * one.cy);
         });
     show_and_inspect(
-        app(),
-        [] {
-            return message_dialog({.caption = L"Cím",
-                                   .icon = L"info",
-                                   .lines = {lines_text(21)},
-                                   .buttons = {L"&OK"},
-                                   .default_button = 1});
-        },
+        app(), [] { return message_dialog(ok_message(L"info", {lines_text(21)})); },
         [](TAbl_uzen&, const ShownMessage& m) {
             EXPECT_TRUE(m.labels.empty());
             ASSERT_NE(m.memo, nullptr);

@@ -80,13 +80,7 @@ TEST_F(MessageDpi120, RedrawnIconsKeepTheirTransparentBackground) {
 
 TEST_F(MessageDpi120, WithoutIconTheTextStartsAtTwelve) {
     show_and_inspect(
-        app(),
-        [] {
-            return message_dialog({.caption = L"Cím",
-                                   .lines = {L"Szöveg"},
-                                   .buttons = {L"&OK"},
-                                   .default_button = 1});
-        },
+        app(), [] { return message_dialog(ok_message(L"", {L"Szöveg"})); },
         [](TAbl_uzen& f, const ShownMessage& m) {
             EXPECT_EQ(m.labels[0]->left(), 12);  // 12.5 rounds to the even 12
             EXPECT_EQ(f.Image1.picture(), nullptr);

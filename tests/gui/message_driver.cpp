@@ -172,6 +172,14 @@ Step when_message_box(const std::wstring& caption,
     };
 }
 
+ui::MessageSettings ok_message(std::wstring icon, std::vector<std::wstring> lines) {
+    return {.caption = L"Cím",
+            .icon = std::move(icon),
+            .lines = std::move(lines),
+            .buttons = {L"&OK"},
+            .default_button = 1};
+}
+
 ShownMessage inspect(ui::TAbl_uzen& form) {
     ShownMessage shown;
     for (std::size_t i = 0; i < form.component_count(); ++i) {

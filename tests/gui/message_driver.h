@@ -22,6 +22,7 @@
 #include "platform/gui/label.h"
 #include "platform/gui/timer.h"
 #include "ui/U_uzen.h"
+#include "ui/message_dialog.h"
 
 namespace ledg::test {
 
@@ -95,6 +96,10 @@ void click_title_close(HWND window);
 Step when_message_open(std::function<void(ui::TAbl_uzen&)> act);
 Step when_message_box(const std::wstring& caption,
                       std::function<void(HWND, const std::wstring&)> act);
+
+// The message of most layout cases: caption "Cím", one "&OK" button that is the default, with
+// this icon ("" for none) and these lines.
+ui::MessageSettings ok_message(std::wstring icon, std::vector<std::wstring> lines);
 
 // What an open message window shows.
 struct ShownMessage {
