@@ -23,7 +23,7 @@ constexpr struct {
     ReportChoice choice;
 } kChoices[] = {{L"BtnContinue", L"&Folytatás", L"Folytatás", ReportChoice::Continue},
                 {L"BtnRestart", L"Ú&jraindítás", L"Újraindítás", ReportChoice::Restart},
-                {L"BtnClose", L"&Bezárás", L"Bezárás", ReportChoice::Close}};
+                {L"BtnClose", L"&Bezárás", gui::kReportClosed, ReportChoice::Close}};
 
 const wchar_t* answer_of(ReportChoice choice) {
     for (const auto& c : kChoices)

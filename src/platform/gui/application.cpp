@@ -71,31 +71,24 @@ void Application::report_exception(std::exception_ptr error) noexcept {
 
 void Application::report_plainly(std::exception_ptr error, std::exception_ptr failure) noexcept {
     went_on_past(log, L"a hibajelentés megjelenítése", failure);
-    // Nobody at the screen: the run ends as the report's Close would end it.
-    if (unattended_) terminate_from_error_report();
     try {
-        const std::wstring text = report_text(error);
-        if (!unattended_)
-            ::MessageBoxW(nullptr, plain_message(text).c_str(), title_.c_str(),
-                          MB_OK | MB_ICONERROR);
-        message_answered(text, unattended_ ? L"Bezárás" : L"OK");
+        show_plainly(report_text(error));
     } catch (...) {
         went_on_past(log, L"a hiba szövegének naplózása");
-        if (!unattended_) show_what(error, title_.c_str());
+        if (unattended_)
+            terminate_from_error_report();
+        else
+            show_what(error, title_.c_str());
     }
 }
 
 void Application::show_exception(std::exception_ptr error) {
     last_reported_ = error;
     const std::wstring text = report_text(error);
-    if (unattended_) {
-        message_answered(text, L"Bezárás");
-        terminate_from_error_report();
-        return;
-    }
     // An error while the handler reports another one is shown plainly instead of stacking
-    // reports; so is every error when the program has set no handler.
-    if (on_exception && reporting_ == 0) {
+    // reports; so is every error when the program has set no handler. Unattended, no handler
+    // runs.
+    if (!unattended_ && on_exception && reporting_ == 0) {
         ++reporting_;
         struct Leave {
             int& n;
@@ -104,8 +97,15 @@ void Application::show_exception(std::exception_ptr error) {
         on_exception(error);
         return;
     }
-    ::MessageBoxW(nullptr, plain_message(text).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
-    message_answered(text, L"OK");
+    show_plainly(text);
+}
+
+void Application::show_plainly(const std::wstring& text) {
+    if (unattended_)
+        terminate_from_error_report();
+    else
+        ::MessageBoxW(nullptr, plain_message(text).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    message_answered(text, unattended_ ? kReportClosed : L"OK");
 }
 
 void Application::set_title(const std::wstring& title) { title_ = title; }

@@ -18,6 +18,10 @@ namespace ledg::gui {
 
 class Form;
 
+// The answer the log is told for an error that ended the program: the error report's Close,
+// which an unattended run answers by itself.
+inline constexpr wchar_t kReportClosed[] = L"Bezárás";
+
 class Application : public Component {
   public:
     // The program makes one, before any form; it is the owner of every form.
@@ -88,6 +92,9 @@ class Application : public Component {
     bool route_shortcut(const MSG& msg);
     void show_exception(std::exception_ptr error);
     void report_plainly(std::exception_ptr error, std::exception_ptr failure) noexcept;
+    // The error in a plain message box and its answer in the log; nobody at the screen: no box,
+    // and the program ends as the report's Close would end it.
+    void show_plainly(const std::wstring& text);
 
     std::wstring title_;
     Form* main_form_ = nullptr;
