@@ -141,9 +141,9 @@ void set_alt_down(bool down) {
 }
 
 void click(HWND button) {
-    // Two posted mouse messages could be split by a focus change that the X server delivers
+    // Two posted mouse messages can be split by a focus change that the X server delivers
     // between them (the button lets go of its press when it loses the focus), and the click
-    // was lost; BM_CLICK presses and lets go in one call.
+    // is lost; BM_CLICK presses and lets go in one call.
     ::SendMessageW(button, BM_CLICK, 0, 0);
 }
 
