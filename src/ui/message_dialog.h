@@ -16,7 +16,8 @@ struct MessageSettings {
     std::wstring caption{};
     // "stop", "figy", "info" or "kerd"; empty: no icon and no room for one.
     std::wstring icon{};
-    // A label each (its carriage returns break its lines); beyond twenty, a memo holds the rest.
+    // A label each (its carriage returns break its lines); a memo holds those beyond twenty,
+    // and a single text of more than twenty lines whole.
     std::vector<std::wstring> lines{};
     // The captions in order, "&" before the accelerator; an empty one makes no button but uses
     // up its number.
