@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         DWORD n = 0;
         ::WriteFile(ini.get(), text, sizeof text - 1, &n, nullptr);
     }
-    auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true);
+    auto key = win::RegistryKey::create(HKEY_CURRENT_USER, L"Software\\Ledgora+");
     const std::wstring was = key->read_string(L"Utvonal");
     key->write_string(L"Utvonal", prg);
 

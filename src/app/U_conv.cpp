@@ -67,7 +67,22 @@ TAbl_konv::TAbl_konv(gui::Component* owner, std::vector<std::wstring> params)
     set_color(kWhite);
     set_client_size(359, 258);
     set_popup_menu(&PopupMenu1);
+    design_folder_panel();
+    design_checklist();
+    design_menu();
 
+    set_active_control(&utprg);
+    // The design is made at 96 dots per inch; a denser screen gets it proportionally larger.
+    if (const int dpi = gui::screen_dpi(); dpi != 96) {
+        scale_by(dpi, 96);
+        set_scaled(true);
+    }
+    center_on_screen();
+    on_show = [this] { FormShow(); };
+    on_close_query = [this](bool& can_close) { FormCloseQuery(can_close); };
+}
+
+void TAbl_konv::design_folder_panel() {
     Panel2.set_name(L"Panel2");
     Panel2.set_color(kLightBlue);
     Panel2.set_bounds(0, 0, 359, 89);
@@ -89,7 +104,9 @@ TAbl_konv::TAbl_konv(gui::Component* owner, std::vector<std::wstring> params)
     bStart.set_bounds(74, 52, 212, 31);
     bStart.set_glyph(gui::load_bitmap(IDB_START_CHECK));
     bStart.on_click = [this] { bStartClick(); };
+}
 
+void TAbl_konv::design_checklist() {
     Panel1.set_name(L"Panel1");
     Panel1.set_color(kWhite);
     Panel1.set_bevels(gui::Bevel::Lowered, gui::Bevel::Space);
@@ -109,7 +126,9 @@ TAbl_konv::TAbl_konv(gui::Component* owner, std::vector<std::wstring> params)
     JvInstallLabel1.set_images(&ImageList1);
     JvInstallLabel1.set_lines({L"Új program másolása...", L""});
     JvInstallLabel1.set_align(gui::Align::Client);
+}
 
+void TAbl_konv::design_menu() {
     JvBrowseForFolderDialog1.set_name(L"JvBrowseForFolderDialog1");
     PopupMenu1.set_name(L"PopupMenu1");
     PopupMenu1.on_popup = [this] { PopupMenu1Popup(); };
@@ -119,16 +138,6 @@ TAbl_konv::TAbl_konv(gui::Component* owner, std::vector<std::wstring> params)
     Indexellenrzs1.on_click = [this] { Indexellenrzs1Click(); };
     Teljesindexellenrzs1.on_click = [this] { Teljesindexellenrzs1Click(); };
     Kilps1.on_click = [this] { Kilps1Click(); };
-
-    set_active_control(&utprg);
-    // The design is made at 96 dots per inch; a denser screen gets it proportionally larger.
-    if (const int dpi = gui::screen_dpi(); dpi != 96) {
-        scale_by(dpi, 96);
-        set_scaled(true);
-    }
-    center_on_screen();
-    on_show = [this] { FormShow(); };
-    on_close_query = [this](bool& can_close) { FormCloseQuery(can_close); };
 }
 
 void TAbl_konv::FormShow() {
@@ -142,7 +151,11 @@ void TAbl_konv::FormShow() {
     ut_beallit(true);
     const CommandLine command = read_command_line(params_);
     if (command.mode == RunMode::Help) {
-        ui::message_dialog(L"Üzenet", L"info", parameter_list(), {L"&OK"}, 1, true, 0);
+        ui::message_dialog({.caption = L"Üzenet",
+                            .icon = L"info",
+                            .lines = parameter_list(),
+                            .buttons = {L"&OK"},
+                            .default_button = 1});
         help_shown_ = true;
         if (auto* app = gui::Application::current()) app->terminate();
     }
@@ -178,7 +191,7 @@ void TAbl_konv::PopupMenu1Popup() {
 }
 
 void TAbl_konv::Kzlnyadatokbetltse1Click() {
-    // The entry and its mark are the operator's as the program has always shown them; nothing
+    // The operators and their support staff know the entry by its mark, so it stays; nothing
     // reads the mark (the TB packages are written in every run).
     Kzlnyadatokbetltse1.checked = !Kzlnyadatokbetltse1.checked;
 }

@@ -136,6 +136,11 @@ class TAbl_konv : public gui::Form, private update::Progress {
     LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) override;
 
   private:
+    // The window's design at 96 dots per inch, part by part: the folder panel with its label,
+    // box and buttons; the checklist panel; the menu's and the folder dialog's handlers.
+    void design_folder_panel();
+    void design_checklist();
+    void design_menu();
     void open_session_when_closed();
     // update::Progress: the checklist, message windows and the log.
     void advance() override;

@@ -147,10 +147,12 @@ void TAbl_konv::FormCloseQuery(bool& can_close) {
     // its way.
     if (!running_lanes_ || running_lanes_->cancelled()) return;
     const std::int8_t answer =
-        ui::message_dialog(L"Index ellenőrzés", L"kerd",
-                           {L"Az index ellenőrzés még fut (" + check_position_ + L").",
-                            L"Leállítja, és kilép a programból?"},
-                           {L"&Igen", L"&Nem"}, 2, true, 0);
+        ui::message_dialog({.caption = L"Index ellenőrzés",
+                            .icon = L"kerd",
+                            .lines = {L"Az index ellenőrzés még fut (" + check_position_ + L").",
+                                      L"Leállítja, és kilép a programból?"},
+                            .buttons = {L"&Igen", L"&Nem"},
+                            .default_button = 2});
     // The question waited in a loop of its own: the check may have ended meanwhile.
     if (answer != 1 || !running_lanes_) return;
     set_caption(L"Leállítás...");

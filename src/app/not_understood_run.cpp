@@ -15,7 +15,12 @@ RunEnd run_not_understood(const CommandLine& command, const UpdateLog& log) {
         L"semmit.\rIsmeretlen paraméter: " +
         command.not_understood};
     for (auto& line : parameter_list()) lines.push_back(std::move(line));
-    ui::message_dialog(L"Üzenet", L"stop", lines, {L"&OK"}, 1, true, kNotUnderstoodSeconds);
+    ui::message_dialog({.caption = L"Üzenet",
+                        .icon = L"stop",
+                        .lines = lines,
+                        .buttons = {L"&OK"},
+                        .default_button = 1,
+                        .auto_press_seconds = kNotUnderstoodSeconds});
     return {kExitNotUnderstood,
             L"a parancssor nem értelmezhető: ismeretlen paraméter " + command.not_understood};
 }

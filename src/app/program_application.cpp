@@ -14,6 +14,7 @@ std::unique_ptr<gui::Application> make_application(const CommandLine& command,
     auto app = std::make_unique<gui::Application>();
     app->set_title(L"Ledgora frissítés");
     app->set_unattended(command.unattended);
+    app->log = [&log](const std::wstring& line) { log.write(line); };
     app->on_message = [&log](const std::wstring& text, const std::wstring& answer) {
         log.write(L"üzenet: " + text + L" — válasz: " + answer);
     };

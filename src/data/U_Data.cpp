@@ -60,7 +60,7 @@ void TData_Fo::EDBSession1Wait(edb::Session&, bool waiting) {
 std::wstring read_registry_string(const std::wstring& root, const std::wstring& key,
                                   const std::wstring& name, const std::wstring& def) {
     HKEY root_key = root == L"HKLM" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-    auto opened = win::RegistryKey::open(root_key, key, false, false);
+    auto opened = win::RegistryKey::open(root_key, key);
     if (!opened) return def;
     std::wstring value = opened->read_string(name);
     return value.empty() ? def : value;

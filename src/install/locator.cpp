@@ -61,8 +61,9 @@ bool has_main_ini(const std::wstring& program_dir) {
 LocatorReaders LocatorReaders::system(bool create_key) {
     LocatorReaders r;
     r.registry_folder = [create_key] {
-        auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"\\Software\\Ledgora+", create_key,
-                                          create_key);
+        constexpr wchar_t kKey[] = L"\\Software\\Ledgora+";
+        auto key = create_key ? win::RegistryKey::create(HKEY_CURRENT_USER, kKey)
+                              : win::RegistryKey::open(HKEY_CURRENT_USER, kKey);
         return key ? key->read_string(L"Utvonal") : std::wstring();
     };
     // INI files are read by their absolute path: a relative folder means the working folder

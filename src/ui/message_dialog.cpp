@@ -91,48 +91,47 @@ void build(TAbl_uzen& form, const std::wstring& icon, const std::vector<std::wst
     form.set_client_size(std::max(r, b), y);
 }
 
-}  // namespace
-
-std::int8_t message_dialog(const std::wstring& caption, const std::wstring& icon,
-                           const std::vector<std::wstring>& lines,
-                           const std::vector<std::wstring>& buttons, std::int8_t default_button,
-                           bool escape_allowed, std::uint16_t auto_press_seconds) {
-    gui::Application* app = gui::Application::current();
-    if (!app) throw std::logic_error("message_dialog needs the application object");
-    // Button numbers are the 8-bit result: a 128th button could never be answered.
-    checked<std::int8_t>(buttons.size());
-    const auto log = [&](std::int8_t answer) {
-        std::wstring text;
-        for (const auto& line : lines) text += (text.empty() ? L"" : L"\r") + line;
-        const bool named = answer >= 1 && static_cast<std::size_t>(answer) <= buttons.size();
-        app->message_answered(text, named ? remove_chars(buttons[answer - 1], L"&") : L"-");
-    };
-    // Without a person, the default button answers at once.
-    if (app->unattended()) {
-        const bool valid =
-            default_button >= 1 && static_cast<std::size_t>(default_button) <= buttons.size();
-        const std::int8_t answer = valid ? default_button : 0;
-        log(answer);
-        return answer;
-    }
-
-    auto& form = app->create<TAbl_uzen>();
-    win::ScopeExit free_form([app, &form] { app->free_component(form); });
-    form.set_caption(caption);
-    form.esc_lehet = escape_allowed;
-    form.def_btn = default_button;
-    form.ikon = icon;
-    form.def_auto_nyom_mp = auto_press_seconds;
+// Builds the window, shows it and gives its answer; the window is freed on every path.
+std::int8_t show(gui::Application& app, const MessageSettings& m) {
+    auto& form = app.create<TAbl_uzen>();
+    win::ScopeExit free_form([&app, &form] { app.free_component(form); });
+    form.set_caption(m.caption);
+    form.esc_lehet = m.escape_allowed;
+    form.def_btn = m.default_button;
+    form.ikon = m.icon;
+    form.def_auto_nyom_mp = m.auto_press_seconds;
     form.fbv = scale_form(form, gui::button_face_color());
 
-    build(form, icon, lines, buttons, default_button);
+    build(form, m.icon, m.lines, m.buttons, m.default_button);
     form.show_modal();
-    log(form.gvissza);
     return form.gvissza;
 }
 
+}  // namespace
+
+std::int8_t message_dialog(const MessageSettings& m) {
+    gui::Application* app = gui::Application::current();
+    if (!app) throw std::logic_error("message_dialog needs the application object");
+    // Button numbers are the 8-bit result: a 128th button could never be answered.
+    checked<std::int8_t>(m.buttons.size());
+    const auto numbered = [&m](int answer) {
+        return answer >= 1 && std::cmp_less_equal(answer, m.buttons.size());
+    };
+    std::wstring text;
+    for (const auto& line : m.lines) text += (text.empty() ? L"" : L"\r") + line;
+    return static_cast<std::int8_t>(gui::ask_operator(
+        text, numbered(m.default_button) ? m.default_button : 0, [&] { return show(*app, m); },
+        [&](int answer) {
+            return numbered(answer) ? remove_chars(m.buttons[answer - 1], L"&") : L"-";
+        }));
+}
+
 void show_info(const std::wstring& text) {
-    message_dialog(L"Üzenet", L"info", {text}, {L"&OK"}, 1, true, 0);
+    message_dialog({.caption = L"Üzenet",
+                    .icon = L"info",
+                    .lines = {text},
+                    .buttons = {L"&OK"},
+                    .default_button = 1});
 }
 
 }  // namespace ledg::ui

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gui/bitmap.h"
 #include "platform/gui/button.h"
 #include "platform/gui/screen.h"
 #include "platform/win/win32_error.h"
@@ -15,17 +16,8 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// A screen-compatible bitmap of that size, filled with white.
 win::UniqueHbitmap white_bitmap(int width, int height) {
-    win::WindowDc screen(nullptr);
-    win::UniqueHbitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
-    if (!bitmap) win::throw_last_error(L"CreateCompatibleBitmap");
-    win::UniqueMemDc dc(::CreateCompatibleDC(screen.get()));
-    if (!dc) win::throw_last_error(L"CreateCompatibleDC");
-    win::SelectObject sel(dc.get(), bitmap.get());
-    RECT r{0, 0, width, height};
-    ::FillRect(dc.get(), &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    return bitmap;
+    return gui::solid_bitmap(width, height, kWhite);
 }
 
 int at_screen_density(int pixels) { return ::MulDiv(pixels, gui::screen_dpi(), 96); }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,59 @@ TEST_F(MainWindowTest, ErrorWhileReportingIsShownPlainly) {
     EXPECT_EQ(answers,
               std::vector<std::wstring>{
                   L"Váratlan hiba történt.\rRészletek: std::runtime_error: third -> Bezárás"});
+    EXPECT_TRUE(app->ended_from_error_report());
+}
+
+// A report that cannot be shown (its window not made) still puts the error's own words before
+// the operator, in a plain message box, and into the log, with why the report failed; an
+// unattended run whose report fails ends all the same, without a window.
+TEST_F(MainWindowTest, ReportThatCannotBeShownStillTellsTheError) {
+    std::vector<std::wstring> lines;
+    const char* message_fails = nullptr;  // the next message line fails so
+    app->log = [&lines](const std::wstring& line) { lines.push_back(line); };
+    app->on_message = [&](const std::wstring& text, const std::wstring& answer) {
+        if (const char* why = std::exchange(message_fails, nullptr)) throw std::runtime_error(why);
+        lines.push_back(text + L" -> " + answer);
+    };
+    app->on_exception = [](std::exception_ptr) {
+        throw std::runtime_error("no window for the report");
+    };
+    const auto raise = [](const char* what) {
+        try {
+            throw std::out_of_range(what);
+        } catch (...) {
+            gui::Application::report_exception(std::current_exception());
+        }
+    };
+    // What the log is told: why the report failed, then the error's own words and the answer.
+    const auto told = [](const wchar_t* failure, const wchar_t* error, const wchar_t* answer) {
+        return std::vector<std::wstring>{
+            std::wstring(L"nem sikerült, a program folytatja: a hibajelentés megjelenítése "
+                         L"(std::runtime_error: ") +
+                failure + L")",
+            std::wstring(L"Váratlan hiba történt.\rRészletek: std::out_of_range: ") + error +
+                L" -> " + answer};
+    };
+    {
+        DialogCloser closer;
+        raise("the table is locked");
+        EXPECT_NE(closer.joined().find(L"std::out_of_range: the table is locked"),
+                  std::wstring::npos)
+            << win::to_utf8(closer.joined());
+    }
+    EXPECT_EQ(lines, told(L"no window for the report", L"the table is locked", L"OK"));
+    EXPECT_FALSE(app->terminated());
+
+    // Unattended, no handler runs: here the report's line in the log fails once.
+    lines.clear();
+    app->set_unattended(true);
+    message_fails = "the log's disk is full";
+    {
+        DialogCloser closer;
+        raise("the server is gone");
+        EXPECT_EQ(closer.count(), 0u) << win::to_utf8(closer.joined());
+    }
+    EXPECT_EQ(lines, told(L"the log's disk is full", L"the server is gone", L"Bezárás"));
     EXPECT_TRUE(app->ended_from_error_report());
 }
 

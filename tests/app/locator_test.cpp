@@ -50,7 +50,7 @@ TEST_F(MainWindowTest, MissingIniShowsTheMessageAndGivesFalse) {
 }
 
 TEST_F(MainWindowTest, RegistryValueOfAnotherTypeRaises) {
-    auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true);
+    auto key = win::RegistryKey::create(HKEY_CURRENT_USER, L"Software\\Ledgora+");
     key->write_dword(L"Utvonal", 7);
     auto& w = make_window();
     EXPECT_THROW(w.ut_beallit(true), win::RegistryError);

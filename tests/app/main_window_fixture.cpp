@@ -38,7 +38,7 @@ void MainWindowTest::show_window() {
 }
 
 void MainWindowTest::set_utvonal(const wchar_t* value) {
-    auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true);
+    auto key = win::RegistryKey::create(HKEY_CURRENT_USER, L"Software\\Ledgora+");
     ASSERT_TRUE(key.has_value());
     if (value)
         key->write_string(L"Utvonal", value);

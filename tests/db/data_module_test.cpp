@@ -18,7 +18,7 @@ using data::to_ansi;
 void read_registry_cases() {
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB");
     EXPECT_EQ(data::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"), L"d");
-    auto key = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
+    auto key = win::RegistryKey::create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB");
     key->write_string(L"Password", L"");
     EXPECT_EQ(data::read_registry_string(L"HKLM", L"SOFTWARE\\LedgrDB", L"Password", L"d"), L"d");
     key->write_string(L"Password", L"x");
@@ -54,7 +54,7 @@ TEST_F(DataModuleTest, LoginFromTheRegistryOrTheDefaults) {
     }
     {
         SCOPED_TRACE("registry login, decoded");
-        auto key = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
+        auto key = win::RegistryKey::create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB");
         ASSERT_TRUE(key);
         key->write_string(L"Username", credential_codec(data::CodecDirection::Encode, "brixot",
                                                         to_ansi(pg_env().user)));

@@ -41,7 +41,7 @@ class RegistryLogin {
   public:
     RegistryLogin(const std::wstring& user, const std::wstring& password) {
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kCredentialKey);
-        auto key = win::RegistryKey::open(HKEY_LOCAL_MACHINE, kCredentialKey, true, true);
+        auto key = win::RegistryKey::create(HKEY_LOCAL_MACHINE, kCredentialKey);
         key->write_string(L"Username", user);
         key->write_string(L"Password", password);
     }

@@ -60,7 +60,7 @@ TEST_F(OtherAccount, ARefusalOfRightsIsToldAtOnceAndChangesNothing) {
         SCOPED_TRACE(c.what);
         const std::wstring base = installations + L"\\" + c.installation + L"\\LEDGPRG\\";
         const std::wstring folder = base + L"2026";
-        auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true);
+        auto key = win::RegistryKey::create(HKEY_CURRENT_USER, L"Software\\Ledgora+");
         key->write_string(L"Utvonal", base + L";");
         const auto before = contents(folder);
         ASSERT_TRUE(before.contains(L"ledgprg.exe"));

@@ -226,7 +226,7 @@ TEST_F(SafePaths, ProgramFolderTooLongForItsPathsChangesNothing) {
     write_old_program(folder + L"\\");
     ::CreateDirectoryW((folder + L"\\temp").c_str(), nullptr);
     write_file(folder + L"\\temp\\a.tmp");
-    win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true)
+    win::RegistryKey::create(HKEY_CURRENT_USER, L"Software\\Ledgora+")
         ->write_string(L"Utvonal", folder);
     for (const std::wstring args : {L"/verysilent", L"/restore /verysilent", L"/verify"}) {
         SCOPED_TRACE(win::to_utf8(args));

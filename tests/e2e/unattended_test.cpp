@@ -177,7 +177,7 @@ TEST_F(Unattended, UnreachableServerEndsWithTwoAndNoWindowWaits) {
 // error report with the server's reason in the log, and neither the login nor the password in
 // any letter case.
 TEST_F(Unattended, RefusedLoginEndsWithTwoAndTheLogNamesNoLogin) {
-    auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
+    auto db = win::RegistryKey::create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB");
     db->write_string(L"Username",
                      data::credential_codec(data::CodecDirection::Encode, "brixot", "ShopAdm7"));
     db->write_string(L"Password", data::credential_codec(data::CodecDirection::Encode, "kavu",
@@ -282,7 +282,7 @@ TEST_F(Unattended, TooLongValueIsNamedInTheRangeError) {
     } cases[] = {
         {"Utvonal",
          [&] {
-             win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true)
+             win::RegistryKey::create(HKEY_CURRENT_USER, L"Software\\Ledgora+")
                  ->write_string(L"Utvonal", long_folder + L";");
          },
          L"Range check error: a HKCU\\Software\\Ledgora+ kulcs Utvonal értéke túl hosszú "

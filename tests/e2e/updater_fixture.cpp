@@ -34,10 +34,10 @@ void SilentUpdate::SetUp() {
                                      "\r\nDatabase=" + narrow(env(L"LEDG_PG_TEMPLATE")) + "\r\n");
     write_file(prg + L"ledgprg.exe", "old");
     write_file(prg + L"temp\\a.tmp");
-    auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true);
+    auto key = win::RegistryKey::create(HKEY_CURRENT_USER, L"Software\\Ledgora+");
     key->write_string(L"Utvonal", temp / L"LEDGPRG\\;");
     // The database login of the installation, stored encoded as the program reads it.
-    auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, true);
+    auto db = win::RegistryKey::create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB");
     db->write_string(L"Username", data::credential_codec(data::CodecDirection::Encode, "brixot",
                                                          data::to_ansi(env(L"LEDG_PG_USER"))));
     db->write_string(L"Password", data::credential_codec(data::CodecDirection::Encode, "kavu",
@@ -45,9 +45,11 @@ void SilentUpdate::SetUp() {
 }
 
 void SilentUpdate::TearDown() {
-    if (auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, false))
+    if (auto key = win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+",
+                                          win::KeyAccess::ReadWrite))
         key->delete_value(L"Utvonal");
-    if (auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB", true, false)) {
+    if (auto db = win::RegistryKey::open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\LedgrDB",
+                                         win::KeyAccess::ReadWrite)) {
         db->delete_value(L"Username");
         db->delete_value(L"Password");
     }

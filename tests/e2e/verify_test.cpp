@@ -242,7 +242,7 @@ TEST_F(Verify, ParameterListNamesEverySwitchAndEveryExitCode) {
 // installation to check: a line of the log that names it in the operator's words, and the check
 // ends by itself with 1, as for every folder too long for its paths; no window waits.
 TEST_F(Verify, ValueTooLongIsLoggedAndEndsWithOneWithoutAWindow) {
-    win::RegistryKey::open(HKEY_CURRENT_USER, L"Software\\Ledgora+", true, true)
+    win::RegistryKey::create(HKEY_CURRENT_USER, L"Software\\Ledgora+")
         ->write_string(L"Utvonal", temp / (L"LEDGPRG\\" + std::wstring(300, L'a')) + L";");
     const RunResult r = run(L"/verify");
     EXPECT_EQ(r.exit_code, 1u);

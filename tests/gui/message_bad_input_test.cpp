@@ -22,8 +22,7 @@ TEST_F(MessageBadInput, AHundredThousandCharactersOnOneLine) {
     d.then(when_message_open([](TAbl_uzen& f) { click(inspect(f).buttons.front()->handle()); }));
     const std::size_t before = open_forms();
     try {
-        EXPECT_EQ(
-            message_dialog(L"Cím", L"info", {std::wstring(100000, L'x')}, {L"&OK"}, 1, true, 0), 1);
+        EXPECT_EQ(message_dialog(ok_message(L"info", {std::wstring(100000, L'x')})), 1);
     } catch (const RangeError&) {
         EXPECT_FALSE(d.finished());
     }
@@ -36,7 +35,7 @@ TEST_F(MessageBadInput, ATextTallerThanTheLayoutValuesIsARangeError) {
     for (int i = 0; i < 3000; ++i) tall += L"\rsor";
     const std::size_t before = open_forms();
     // Two elements of 3001 lines each: each becomes a label, and y runs past 65535.
-    EXPECT_THROW(message_dialog(L"Cím", L"info", {tall, tall}, {L"&OK"}, 1, true, 0), RangeError);
+    EXPECT_THROW(message_dialog(ok_message(L"info", {tall, tall})), RangeError);
     EXPECT_EQ(open_forms(), before);
     EXPECT_EQ(open_message(), nullptr);
 }
@@ -46,7 +45,7 @@ TEST_F(MessageBadInput, AHundredThousandCharactersInLinesGoToTheMemo) {
     while (text.size() < 100000) text += L"Ez egy hosszú jelentés sora, sok ismétléssel.\r";
     text.resize(100000);
     const auto result = show_and_inspect(
-        app(), [&] { return message_dialog(L"Cím", L"figy", {text}, {L"&OK"}, 1, true, 0); },
+        app(), [&] { return message_dialog(ok_message(L"figy", {text})); },
         [&](TAbl_uzen&, const ShownMessage& m) {
             EXPECT_TRUE(m.labels.empty());
             ASSERT_NE(m.memo, nullptr);
@@ -61,7 +60,14 @@ TEST_F(MessageBadInput, AThousandElements) {
     std::vector<std::wstring> lines;
     for (int i = 1; i <= 1000; ++i) lines.push_back(L"Tétel " + std::to_wstring(i));
     const auto result = show_and_inspect(
-        app(), [&] { return message_dialog(L"Cím", L"", lines, {L"&OK"}, 1, false, 0); },
+        app(),
+        [&] {
+            return message_dialog({.caption = L"Cím",
+                                   .lines = lines,
+                                   .buttons = {L"&OK"},
+                                   .default_button = 1,
+                                   .escape_allowed = false});
+        },
         [](TAbl_uzen&, const ShownMessage& m) {
             EXPECT_EQ(m.labels.size(), 20u);
             ASSERT_NE(m.memo, nullptr);
@@ -83,13 +89,23 @@ TEST_F(MessageBadInput, AHundredAndTwentySevenButtons) {
         EXPECT_EQ(m.buttons.back()->name(), L"Btn127");
         click(m.buttons.back()->handle());
     }));
-    EXPECT_EQ(message_dialog(L"Cím", L"", {L"Válasszon"}, buttons, 127, false, 0), 127);
+    EXPECT_EQ(message_dialog({.caption = L"Cím",
+                              .lines = {L"Válasszon"},
+                              .buttons = buttons,
+                              .default_button = 127,
+                              .escape_allowed = false}),
+              127);
     EXPECT_TRUE(d.finished());
 
     // A 128th button could never give its number back.
     const std::size_t before = open_forms();
     buttons.push_back(L"128");
-    EXPECT_THROW(message_dialog(L"Cím", L"", {L"Válasszon"}, buttons, 1, false, 0), RangeError);
+    EXPECT_THROW(message_dialog({.caption = L"Cím",
+                                 .lines = {L"Válasszon"},
+                                 .buttons = buttons,
+                                 .default_button = 1,
+                                 .escape_allowed = false}),
+                 RangeError);
     EXPECT_EQ(open_forms(), before);
 }
 
@@ -101,7 +117,9 @@ TEST_F(MessageBadInput, NoButtonsButEscAllowed) {
                   inspect(f).labels[0]->top() + inspect(f).labels[0]->height() + 2 + 15 + 10);
         press_key(VK_ESCAPE);
     }));
-    EXPECT_EQ(message_dialog(L"Cím", L"info", {L"Nincs gomb"}, {}, 0, true, 0), 0);
+    EXPECT_EQ(message_dialog(
+                  {.caption = L"Cím", .icon = L"info", .lines = {L"Nincs gomb"}, .buttons = {}}),
+              0);
     EXPECT_TRUE(d.finished());
 }
 
@@ -126,19 +144,7 @@ Made made_by(TAbl_uzen& f) {
 
 std::size_t thread_window_count() {
     std::size_t n = 0;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
-            auto& count = *reinterpret_cast<std::size_t*>(lp);
-            ++count;
-            ::EnumChildWindows(
-                w,
-                [](HWND, LPARAM l)
-                    CALLBACK -> BOOL { return ++*reinterpret_cast<std::size_t*>(l), TRUE; },
-                lp);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&n));
+    for (HWND w : thread_windows()) n += 1 + child_windows(w).size();
     return n;
 }
 

@@ -82,7 +82,7 @@ TEST_F(MessageDialog96, ShowInfoLaysOutOneLabelAndTheOkButton) {
 
 TEST_F(MessageDialog96, WithoutIconTheTextStartsAtTen) {
     show_and_inspect(
-        app(), [] { return message_dialog(L"Cím", L"", {L"Szöveg"}, {L"&OK"}, 1, true, 0); },
+        app(), [] { return message_dialog(ok_message(L"", {L"Szöveg"})); },
         [](TAbl_uzen& f, const ShownMessage& m) {
             ASSERT_EQ(m.labels.size(), 1u);
             EXPECT_EQ(m.labels[0]->left(), 10);
@@ -93,7 +93,7 @@ TEST_F(MessageDialog96, WithoutIconTheTextStartsAtTen) {
 
 TEST_F(MessageDialog96, AnUnknownIconKeepsTheRoomButShowsNothing) {
     show_and_inspect(
-        app(), [] { return message_dialog(L"Cím", L"Info", {L"Szöveg"}, {L"&OK"}, 1, true, 0); },
+        app(), [] { return message_dialog(ok_message(L"Info", {L"Szöveg"})); },
         [](TAbl_uzen& f, const ShownMessage& m) {
             EXPECT_EQ(m.labels[0]->left(), 44);
             EXPECT_EQ(f.Image1.picture(), nullptr);
@@ -102,7 +102,7 @@ TEST_F(MessageDialog96, AnUnknownIconKeepsTheRoomButShowsNothing) {
 
 TEST_F(MessageDialog96, NoTextPutsTheButtonsAtThirty) {
     show_and_inspect(
-        app(), [] { return message_dialog(L"Cím", L"stop", {}, {L"&OK"}, 1, true, 0); },
+        app(), [] { return message_dialog(ok_message(L"stop", {})); },
         [](TAbl_uzen& f, const ShownMessage& m) {
             EXPECT_TRUE(m.labels.empty());
             EXPECT_EQ(m.memo, nullptr);
@@ -115,16 +115,14 @@ TEST_F(MessageDialog96, NoTextPutsTheButtonsAtThirty) {
 TEST_F(MessageDialog96, TwentyBreaksAreOneLabelTwentyOneGoToTheMemo) {
     const SIZE one = gui::measure_text(window_font(), L"Sor 0", false);
     show_and_inspect(
-        app(),
-        [] { return message_dialog(L"Cím", L"info", {lines_text(20)}, {L"&OK"}, 1, true, 0); },
+        app(), [] { return message_dialog(ok_message(L"info", {lines_text(20)})); },
         [&](TAbl_uzen&, const ShownMessage& m) {
             ASSERT_EQ(m.labels.size(), 1u);
             EXPECT_EQ(m.memo, nullptr);
             EXPECT_EQ(m.labels[0]->height(), 21 * one.cy);
         });
     show_and_inspect(
-        app(),
-        [] { return message_dialog(L"Cím", L"info", {lines_text(21)}, {L"&OK"}, 1, true, 0); },
+        app(), [] { return message_dialog(ok_message(L"info", {lines_text(21)})); },
         [](TAbl_uzen&, const ShownMessage& m) {
             EXPECT_TRUE(m.labels.empty());
             ASSERT_NE(m.memo, nullptr);
@@ -150,7 +148,11 @@ TEST_F(MessageDialog96, TwentyOneElementsAreTwentyLabelsAndAMemo) {
     // The last element's CR LF pairs are one line each; the blanks at its end go.
     lines.push_back(L"első\r\nmásodik\r\n\r\nharmadik  \r\n \t\r\n");
     show_and_inspect(
-        app(), [&] { return message_dialog(L"Cím", L"", lines, {L"&OK"}, 1, true, 0); },
+        app(),
+        [&] {
+            return message_dialog(
+                {.caption = L"Cím", .lines = lines, .buttons = {L"&OK"}, .default_button = 1});
+        },
         [&](TAbl_uzen&, const ShownMessage& m) {
             ASSERT_EQ(m.labels.size(), 20u);
             int y = 15;
@@ -173,7 +175,10 @@ TEST_F(MessageDialog96, AnEmptyButtonElementUsesUpItsNumber) {
     const auto result = show_and_inspect(
         app(),
         [] {
-            return message_dialog(L"Cím", L"", {L"Szöveg"}, {L"", L"&OK"}, 2, true, 0);
+            return message_dialog({.caption = L"Cím",
+                                   .lines = {L"Szöveg"},
+                                   .buttons = {L"", L"&OK"},
+                                   .default_button = 2});
         },
         [](TAbl_uzen& f, const ShownMessage& m) {
             ASSERT_EQ(m.buttons.size(), 1u);
@@ -190,8 +195,12 @@ TEST_F(MessageDialog96, ButtonsAreAsWideAsTheirCaptionsAndTheDefaultHasTheFocus)
     const auto result = show_and_inspect(
         app(),
         [&] {
-            return message_dialog(L"Cím", L"kerd", {L"Mit tegyek?"}, {L"&Igen", longer, L"&Nem"}, 2,
-                                  false, 0);
+            return message_dialog({.caption = L"Cím",
+                                   .icon = L"kerd",
+                                   .lines = {L"Mit tegyek?"},
+                                   .buttons = {L"&Igen", longer, L"&Nem"},
+                                   .default_button = 2,
+                                   .escape_allowed = false});
         },
         [&](TAbl_uzen&, const ShownMessage& m) {
             ASSERT_EQ(m.buttons.size(), 3u);
@@ -213,7 +222,8 @@ TEST_F(MessageDialog96, WithoutDefaultButtonTheWindowHasTheFocus) {
     show_and_inspect(
         app(),
         [] {
-            return message_dialog(L"Cím", L"", {L"Szöveg"}, {L"&Igen", L"&Nem"}, 0, true, 0);
+            return message_dialog(
+                {.caption = L"Cím", .lines = {L"Szöveg"}, .buttons = {L"&Igen", L"&Nem"}});
         },
         [](TAbl_uzen&, const ShownMessage& m) {
             EXPECT_TRUE(m.form_focused);
@@ -225,7 +235,12 @@ TEST_F(MessageDialog96, EnterAndSpacePressTheFocusedButton) {
     for (WORD key : {WORD{VK_RETURN}, WORD{VK_SPACE}}) {
         Driver d(app());
         d.then(when_message_open([key](TAbl_uzen&) { press_key(key); }));
-        EXPECT_EQ(message_dialog(L"Cím", L"", {L"Szöveg"}, {L"&Igen", L"&Nem"}, 2, false, 0), 2);
+        EXPECT_EQ(message_dialog({.caption = L"Cím",
+                                  .lines = {L"Szöveg"},
+                                  .buttons = {L"&Igen", L"&Nem"},
+                                  .default_button = 2,
+                                  .escape_allowed = false}),
+                  2);
         EXPECT_TRUE(d.finished());
     }
 }

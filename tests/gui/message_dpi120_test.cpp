@@ -80,7 +80,7 @@ TEST_F(MessageDpi120, RedrawnIconsKeepTheirTransparentBackground) {
 
 TEST_F(MessageDpi120, WithoutIconTheTextStartsAtTwelve) {
     show_and_inspect(
-        app(), [] { return message_dialog(L"Cím", L"", {L"Szöveg"}, {L"&OK"}, 1, true, 0); },
+        app(), [] { return message_dialog(ok_message(L"", {L"Szöveg"})); },
         [](TAbl_uzen& f, const ShownMessage& m) {
             EXPECT_EQ(m.labels[0]->left(), 12);  // 12.5 rounds to the even 12
             EXPECT_EQ(f.Image1.picture(), nullptr);

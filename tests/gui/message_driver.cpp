@@ -92,33 +92,6 @@ void Driver::give_up(const std::string& why) {
     }
 }
 
-namespace {
-
-BOOL CALLBACK collect_window(HWND w, LPARAM lp) {
-    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
-    return TRUE;
-}
-
-std::wstring window_text(HWND w) {
-    wchar_t buf[512] = {};
-    ::GetWindowTextW(w, buf, 511);
-    return buf;
-}
-
-}  // namespace
-
-std::vector<HWND> thread_windows() {
-    std::vector<HWND> windows;
-    ::EnumThreadWindows(::GetCurrentThreadId(), collect_window, reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
-
-std::wstring class_name(HWND w) {
-    wchar_t buf[64] = {};
-    ::GetClassNameW(w, buf, 63);
-    return buf;
-}
-
 ui::TAbl_uzen* open_message() {
     for (HWND w : thread_windows())
         if (::IsWindowVisible(w))
@@ -131,12 +104,9 @@ HWND open_message_box(const std::wstring& caption, std::wstring* text) {
         if (!::IsWindowVisible(w) || class_name(w) != L"#32770" || window_text(w) != caption)
             continue;
         if (text) {
-            std::vector<HWND> children;
-            ::EnumChildWindows(w, collect_window, reinterpret_cast<LPARAM>(&children));
             text->clear();
-            for (HWND c : children)
-                if (_wcsicmp(class_name(c).c_str(), L"Static") == 0 && !window_text(c).empty())
-                    *text += window_text(c);
+            for (HWND c : child_windows(w))
+                if (_wcsicmp(class_name(c).c_str(), L"Static") == 0) *text += window_text(c);
         }
         return w;
     }
@@ -171,9 +141,9 @@ void set_alt_down(bool down) {
 }
 
 void click(HWND button) {
-    // Two posted mouse messages could be split by a focus change that the X server delivers
+    // Two posted mouse messages can be split by a focus change that the X server delivers
     // between them (the button lets go of its press when it loses the focus), and the click
-    // was lost; BM_CLICK presses and lets go in one call.
+    // is lost; BM_CLICK presses and lets go in one call.
     ::SendMessageW(button, BM_CLICK, 0, 0);
 }
 
@@ -200,6 +170,14 @@ Step when_message_box(const std::wstring& caption,
         act(box, text);
         return true;
     };
+}
+
+ui::MessageSettings ok_message(std::wstring icon, std::vector<std::wstring> lines) {
+    return {.caption = L"Cím",
+            .icon = std::move(icon),
+            .lines = std::move(lines),
+            .buttons = {L"&OK"},
+            .default_button = 1};
 }
 
 ShownMessage inspect(ui::TAbl_uzen& form) {

@@ -16,11 +16,13 @@
 
 #include "platform/gui/application.h"
 #include "support/watchdog.h"
+#include "support/windows.h"
 #include "platform/gui/button.h"
 #include "platform/gui/edit.h"
 #include "platform/gui/label.h"
 #include "platform/gui/timer.h"
 #include "ui/U_uzen.h"
+#include "ui/message_dialog.h"
 
 namespace ledg::test {
 
@@ -71,10 +73,6 @@ class Driver {
     Watch watch_;
 };
 
-// The top-level windows of this thread (hidden ones too), and a window's class.
-std::vector<HWND> thread_windows();
-std::wstring class_name(HWND w);
-
 // The message window that is open now, or nullptr.
 ui::TAbl_uzen* open_message();
 // The system's message box with this caption that is open now, or nullptr; its text in *text.
@@ -98,6 +96,10 @@ void click_title_close(HWND window);
 Step when_message_open(std::function<void(ui::TAbl_uzen&)> act);
 Step when_message_box(const std::wstring& caption,
                       std::function<void(HWND, const std::wstring&)> act);
+
+// The message of most layout cases: caption "Cím", one "&OK" button that is the default, with
+// this icon ("" for none) and these lines.
+ui::MessageSettings ok_message(std::wstring icon, std::vector<std::wstring> lines);
 
 // What an open message window shows.
 struct ShownMessage {

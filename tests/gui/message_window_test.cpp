@@ -120,8 +120,8 @@ TEST_F(MessageWindow, F10PressesTheButtonThatReadsOk) {
                 return true;
             });
         }
-        const auto result =
-            ui::message_dialog(L"Kérdés", L"kerd", {L"Mehet?"}, c.buttons, 0, true, 0);
+        const auto result = ui::message_dialog(
+            {.caption = L"Kérdés", .icon = L"kerd", .lines = {L"Mehet?"}, .buttons = c.buttons});
         EXPECT_EQ(result, c.result);
         EXPECT_TRUE(d.finished());
     }
@@ -169,8 +169,11 @@ TEST_F(MessageWindow, ClosesWithoutAChoiceOnlyWhenAllowed) {
                 return true;
             });
         }
-        const auto result =
-            ui::message_dialog(L"Kérdés", L"", {L"Biztos?"}, {L"&OK"}, 1, c.allowed, 0);
+        const auto result = ui::message_dialog({.caption = L"Kérdés",
+                                                .lines = {L"Biztos?"},
+                                                .buttons = {L"&OK"},
+                                                .default_button = 1,
+                                                .escape_allowed = c.allowed});
         set_alt_down(false);
         EXPECT_EQ(result, c.allowed ? 0 : 1);
         EXPECT_TRUE(d.finished());
@@ -187,8 +190,13 @@ TEST_F(MessageWindow, CountdownPressesTheDefaultButton) {
     };
     d.then([] { return false; });  // records until the window closes itself
     const auto started = std::chrono::steady_clock::now();
-    const auto result = ui::message_dialog(L"Frissítés", L"figy", {L"Indul a frissítés."},
-                                           {L"&Indítás", L"&Mégse"}, 1, false, 3);
+    const auto result = ui::message_dialog({.caption = L"Frissítés",
+                                            .icon = L"figy",
+                                            .lines = {L"Indul a frissítés."},
+                                            .buttons = {L"&Indítás", L"&Mégse"},
+                                            .default_button = 1,
+                                            .escape_allowed = false,
+                                            .auto_press_seconds = 3});
     const auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(result, 1);
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"3", L"2", L"1"}));
@@ -209,8 +217,12 @@ TEST_F(MessageWindow, CountdownWithoutDefaultButtonLeavesTheWindowOpen) {
             EXPECT_EQ(f.gvissza, 0);
             click(message_button(f, 2)->handle());
         }));
-    const auto result =
-        ui::message_dialog(L"Kérdés", L"kerd", {L"Folytatja?"}, {L"&Igen", L"&Nem"}, 0, false, 3);
+    const auto result = ui::message_dialog({.caption = L"Kérdés",
+                                            .icon = L"kerd",
+                                            .lines = {L"Folytatja?"},
+                                            .buttons = {L"&Igen", L"&Nem"},
+                                            .escape_allowed = false,
+                                            .auto_press_seconds = 3});
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(d.finished());
 }
@@ -225,8 +237,13 @@ TEST_F(MessageWindow, WithoutButtonsARefusedCloseSaysNothing) {
             return true;
         });
     // Closable only by its countdown, which presses button 1 although there is none.
-    const auto result =
-        ui::message_dialog(L"Várjon", L"info", {L"Egy pillanat..."}, {}, 1, false, 2);
+    const auto result = ui::message_dialog({.caption = L"Várjon",
+                                            .icon = L"info",
+                                            .lines = {L"Egy pillanat..."},
+                                            .buttons = {},
+                                            .default_button = 1,
+                                            .escape_allowed = false,
+                                            .auto_press_seconds = 2});
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(d.finished());
 }

@@ -4,15 +4,6 @@
 
 namespace ledg::test {
 
-std::wstring window_text(HWND wnd) {
-    wchar_t buf[4096] = {};
-    DWORD_PTR got = 0;
-    if (!::SendMessageTimeoutW(wnd, WM_GETTEXT, std::size(buf), reinterpret_cast<LPARAM>(buf),
-                               SMTO_ABORTIFHUNG, 2000, &got))
-        return {};
-    return buf;
-}
-
 DialogCloser::DialogCloser(DWORD pid, std::vector<std::wstring> ignore)
     : pid_(pid ? pid : ::GetCurrentProcessId()),
       ignore_(std::move(ignore)),
@@ -43,54 +34,26 @@ std::size_t DialogCloser::count() const {
 }
 
 void DialogCloser::run() {
-    struct Ctx {
-        DialogCloser* self;
-        std::vector<HWND> found;
-    };
     while (!stop_) {
-        Ctx ctx{this, {}};
-        ::EnumWindows(
-            [](HWND w, LPARAM lp) CALLBACK -> BOOL {
-                auto& c = *reinterpret_cast<Ctx*>(lp);
-                DWORD pid = 0;
-                ::GetWindowThreadProcessId(w, &pid);
-                if (pid == c.self->pid_ && ::IsWindowVisible(w) && ::IsWindowEnabled(w))
-                    c.found.push_back(w);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&ctx));
-        for (HWND w : ctx.found) {
+        for (HWND w : process_windows(pid_)) {
+            if (!::IsWindowVisible(w) || !::IsWindowEnabled(w)) continue;
             if (w == main_window_ || answered_.count(w)) continue;
             // A window too busy to tell its caption (the main window while it copies) is
             // looked at again later.
-            wchar_t buf[512] = {};
-            DWORD_PTR got = 0;
-            if (!::SendMessageTimeoutW(w, WM_GETTEXT, std::size(buf), reinterpret_cast<LPARAM>(buf),
-                                       SMTO_ABORTIFHUNG, 200, &got))
-                continue;
-            const std::wstring caption = buf;
+            const auto caption = window_text_within(w, std::chrono::milliseconds(200));
+            if (!caption) continue;
             bool skip = false;
             for (const auto& i : ignore_)
-                if (caption.rfind(i, 0) == 0) skip = true;
+                if (caption->rfind(i, 0) == 0) skip = true;
             if (skip) continue;
-            wchar_t cls[64] = {};
-            ::GetClassNameW(w, cls, 64);
-            std::wstring text = caption;
-            std::vector<HWND> children;
-            ::EnumChildWindows(
-                w,
-                [](HWND c, LPARAM lp) CALLBACK -> BOOL {
-                    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(c);
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&children));
-            for (HWND c : children) text += L"|" + window_text(c);
+            std::wstring text = *caption;
+            for (HWND c : child_windows(w)) text += L"|" + window_text(c);
             {
                 std::lock_guard lock(mutex_);
                 messages_.push_back(text);
             }
             answered_.insert(w);
-            if (std::wstring(cls) == L"#32770")
+            if (class_name(w) == L"#32770")
                 ::PostMessageW(w, WM_COMMAND, IDOK, 0);
             else
                 ::PostMessageW(w, WM_KEYDOWN, VK_F10, 0);

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/windows.h"
+
 namespace ledg::test {
 
 class DialogCloser {
@@ -43,8 +45,5 @@ class DialogCloser {
     std::set<HWND> answered_;
     std::thread thread_;
 };
-
-// Text of a window (any process).
-std::wstring window_text(HWND wnd);
 
 }  // namespace ledg::test

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <chrono>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "platform/failure.h"
 #include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 
@@ -68,7 +70,9 @@ PlantedLink::~PlantedLink() {
         // Whatever stands at the name now: the link, or what the program put in its place.
         host_shell("rm -f '" + unix_name(link_) + "'", done_mark(link_));
     } catch (...) {
-        // The test's folder is removed all the same.
+        // The test's folder is removed all the same; the test's output says what stayed.
+        went_on_past([](const std::wstring& line) { std::cerr << win::to_utf8(line) << '\n'; },
+                     L"a teszt linkjének eltávolítása: " + link_);
     }
 }
 

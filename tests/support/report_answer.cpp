@@ -5,9 +5,20 @@
 #include <chrono>
 #include <utility>
 
-#include "support/dialog_closer.h"
+#include "support/windows.h"
 
 namespace ledg::test {
+
+namespace {
+
+// The error report of this process, once it is on the screen.
+HWND shown_report() {
+    for (HWND w : process_windows())
+        if (::IsWindowVisible(w) && kept_caption(w) == L"Ledgora frissítés - hiba") return w;
+    return nullptr;
+}
+
+}  // namespace
 
 ReportAnswer::ReportAnswer(std::wstring button)
     : button_(std::move(button)), thread_([this] { run(); }) {}
@@ -21,14 +32,14 @@ std::wstring ReportAnswer::shown() const {
 
 void ReportAnswer::run() {
     for (int i = 0; i < 200; ++i) {
-        HWND w = ::FindWindowW(nullptr, L"Ledgora frissítés - hiba");
-        if (!w || !::IsWindowVisible(w)) {
+        HWND w = shown_report();
+        if (!w) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
         std::wstring texts = window_text(w);
         HWND button = nullptr;
-        for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        for (HWND c : child_windows(w)) {
             const std::wstring text = window_text(c);
             texts += L"|" + text;
             if (text == button_) button = c;

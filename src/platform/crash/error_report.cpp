@@ -8,11 +8,37 @@
 #include "platform/gui/edit.h"
 #include "platform/gui/form.h"
 #include "platform/gui/label.h"
+#include "platform/win/handle.h"
 #include "platform/win/win32_error.h"
 
 namespace ledg::crash {
 
 namespace {
+
+// The report's choices: its buttons, and the answer that the log is told.
+constexpr struct {
+    const wchar_t* name;
+    const wchar_t* caption;
+    const wchar_t* answer;
+    ReportChoice choice;
+} kChoices[] = {{L"BtnContinue", L"&Folytatás", L"Folytatás", ReportChoice::Continue},
+                {L"BtnRestart", L"Ú&jraindítás", L"Újraindítás", ReportChoice::Restart},
+                {L"BtnClose", L"&Bezárás", gui::kReportClosed, ReportChoice::Close}};
+
+const wchar_t* answer_of(ReportChoice choice) {
+    for (const auto& c : kChoices)
+        if (c.choice == choice) return c.answer;
+    return L"-";
+}
+
+// What failed in the operator's words first; the details below are for support.
+std::wstring details_text(std::exception_ptr error) {
+    std::wstring text = operator_text(error);
+    for (std::size_t at = 0; (at = text.find(L'\r', at)) != std::wstring::npos; at += 2)
+        text.insert(at + 1, L"\n");
+    return text + L"\r\n\r\nRészletek:\r\nHiba osztálya: " + error_class(error) + L"\r\n\r\n" +
+           error_message(error);
+}
 
 // The error window: what failed in the operator's words, then the class and the message, in a
 // read-only box; three choices.
@@ -32,38 +58,30 @@ class ReportForm : public gui::Form {
             create<gui::Memo>(this, gui::MemoOptions{true, true, gui::ScrollBars::Vertical});
         details.set_name(L"MemoDetails");
         details.set_bounds(12, 34, 436, 160);
-        // What failed in the operator's words first; the details below are for support.
-        std::wstring text = operator_text(error);
-        for (std::size_t at = 0; (at = text.find(L'\r', at)) != std::wstring::npos; at += 2)
-            text.insert(at + 1, L"\n");
-        details.set_text(text + L"\r\n\r\nRészletek:\r\nHiba osztálya: " + error_class(error) +
-                         L"\r\n\r\n" + error_message(error));
-        const struct {
-            const wchar_t* name;
-            const wchar_t* caption;
-            ReportChoice choice;
-        } buttons[] = {{L"BtnContinue", L"&Folytatás", ReportChoice::Continue},
-                       {L"BtnRestart", L"Ú&jraindítás", ReportChoice::Restart},
-                       {L"BtnClose", L"&Bezárás", ReportChoice::Close}};
-        int x = 12;
-        for (const auto& b : buttons) {
-            auto& btn = create<gui::Button>(this);
-            btn.set_name(b.name);
-            btn.set_text(b.caption);
-            btn.set_bounds(x, 206, 140, 30);
-            const ReportChoice choice = b.choice;
-            btn.on_click = [this, choice] {
-                choice_ = choice;
-                set_modal_result(gui::mrOk);
-            };
-            x += 148;
-        }
-        set_active_control(static_cast<gui::Control*>(find_component(L"BtnContinue")));
+        details.set_text(details_text(error));
+        add_choices();
         center_on_screen();
     }
     ReportChoice choice() const { return choice_; }
 
   private:
+    void add_choices() {
+        int x = 12;
+        for (const auto& c : kChoices) {
+            auto& button = create<gui::Button>(this);
+            button.set_name(c.name);
+            button.set_text(c.caption);
+            button.set_bounds(x, 206, 140, 30);
+            const ReportChoice choice = c.choice;
+            button.on_click = [this, choice] {
+                choice_ = choice;
+                set_modal_result(gui::mrOk);
+            };
+            if (choice == ReportChoice::Continue) set_active_control(&button);
+            x += 148;
+        }
+    }
+
     ReportChoice choice_ = ReportChoice::Continue;
 };
 
@@ -75,8 +93,7 @@ void restart_program() {
     if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           nullptr, &si, &pi))
         win::throw_last_error(L"CreateProcess");
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+    const win::UniqueKernelHandle thread(pi.hThread), process(pi.hProcess);
 }
 
 // Shows the report modally and carries out the choice: Continue returns, Restart starts the
@@ -96,9 +113,7 @@ ReportChoice show_error_report(std::exception_ptr error, gui::Application& app) 
 void report_error(gui::Application& app, std::exception_ptr error) {
     const std::wstring text = report_text(error);
     const ReportChoice choice = show_error_report(error, app);
-    app.message_answered(text, choice == ReportChoice::Continue  ? L"Folytatás"
-                               : choice == ReportChoice::Restart ? L"Újraindítás"
-                                                                 : L"Bezárás");
+    app.message_answered(text, answer_of(choice));
 }
 
 }  // namespace ledg::crash

@@ -1,8 +1,10 @@
 #include "platform/gui/application.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/error_text.h"
+#include "platform/failure.h"
 #include "platform/gui/control.h"
 #include "platform/gui/form.h"
 #include "platform/gui/popup_menu.h"
@@ -14,11 +16,27 @@ namespace {
 Application* g_application = nullptr;
 
 // The plain message box's text: report_text, its lines as the message box breaks them.
-std::wstring plain_message(std::exception_ptr error) {
-    std::wstring text = report_text(error);
+std::wstring plain_message(const std::wstring& report) {
+    std::wstring text = report;
     for (auto& c : text)
         if (c == L'\r') c = L'\n';
     return text;
+}
+
+// The last resort when not even the error's words could be put together (no memory left): its
+// what() as it stands, converted in a buffer of its own.
+void show_what(std::exception_ptr error, const wchar_t* caption) noexcept {
+    wchar_t text[1024] = L"Váratlan hiba történt.";
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        const char* what = e.what();
+        const int n = ::MultiByteToWideChar(CP_UTF8, 0, what,
+                                            static_cast<int>(::strnlen(what, 1000)), text, 1023);
+        if (n > 0) text[n] = L'\0';
+    } catch (...) {
+    }
+    ::MessageBoxW(nullptr, text, caption, MB_OK | MB_ICONERROR);
 }
 }  // namespace
 
@@ -41,23 +59,36 @@ void Application::report_exception(std::exception_ptr error) noexcept {
             g_application->show_exception(error);
             return;
         }
-        ::MessageBoxW(nullptr, plain_message(error).c_str(), L"Hiba", MB_OK | MB_ICONERROR);
+        ::MessageBoxW(nullptr, plain_message(report_text(error)).c_str(), L"Hiba",
+                      MB_OK | MB_ICONERROR);
     } catch (...) {
-        ::MessageBoxW(nullptr, L"Váratlan hiba történt.", L"Hiba", MB_OK | MB_ICONERROR);
+        if (g_application)
+            g_application->report_plainly(error, std::current_exception());
+        else
+            show_what(error, L"Hiba");
+    }
+}
+
+void Application::report_plainly(std::exception_ptr error, std::exception_ptr failure) noexcept {
+    went_on_past(log, L"a hibajelentés megjelenítése", failure);
+    try {
+        show_plainly(report_text(error));
+    } catch (...) {
+        went_on_past(log, L"a hiba szövegének naplózása");
+        if (unattended_)
+            terminate_from_error_report();
+        else
+            show_what(error, title_.c_str());
     }
 }
 
 void Application::show_exception(std::exception_ptr error) {
     last_reported_ = error;
     const std::wstring text = report_text(error);
-    if (unattended_) {
-        message_answered(text, L"Bezárás");
-        terminate_from_error_report();
-        return;
-    }
     // An error while the handler reports another one is shown plainly instead of stacking
-    // reports; so is every error when the program has set no handler.
-    if (on_exception && reporting_ == 0) {
+    // reports; so is every error when the program has set no handler. Unattended, no handler
+    // runs.
+    if (!unattended_ && on_exception && reporting_ == 0) {
         ++reporting_;
         struct Leave {
             int& n;
@@ -66,8 +97,15 @@ void Application::show_exception(std::exception_ptr error) {
         on_exception(error);
         return;
     }
-    ::MessageBoxW(nullptr, plain_message(error).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
-    message_answered(text, L"OK");
+    show_plainly(text);
+}
+
+void Application::show_plainly(const std::wstring& text) {
+    if (unattended_)
+        terminate_from_error_report();
+    else
+        ::MessageBoxW(nullptr, plain_message(text).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    message_answered(text, unattended_ ? kReportClosed : L"OK");
 }
 
 void Application::set_title(const std::wstring& title) { title_ = title; }
@@ -152,8 +190,16 @@ bool Application::route_shortcut(const MSG& msg) {
     Control* c = nullptr;
     for (HWND w = msg.hwnd; w && !c; w = ::GetParent(w)) c = Control::from_handle(w);
     for (; c; c = c->parent())
-        if (PopupMenu* menu = c->popup_menu(); menu && menu->is_shortcut(sc)) return true;
+        if (PopupMenu* menu = c->popup_menu(); menu && menu->run_shortcut(sc)) return true;
     return false;
+}
+
+int ask_operator(const std::wstring& text, int default_answer, const std::function<int()>& show,
+                 const std::function<std::wstring(int answer)>& answer_name) {
+    const Application* app = Application::current();
+    const int answer = app && app->unattended() ? default_answer : show();
+    if (app) app->message_answered(text, answer_name(answer));
+    return answer;
 }
 
 void process_messages() {

@@ -10,12 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/gui/component.h"
 #include "platform/gui/types.h"
 
 namespace ledg::gui {
 
 class Form;
+
+// The answer the log is told for an error that ended the program: the error report's Close,
+// which an unattended run answers by itself.
+inline constexpr wchar_t kReportClosed[] = L"Bezárás";
 
 class Application : public Component {
   public:
@@ -26,7 +31,9 @@ class Application : public Component {
     // The application of this process, or nullptr before it exists.
     static Application* current();
     // The catch-all of every window procedure, timer and loop: reports the exception
-    // through the current application (a plain message box when there is none).
+    // through the current application (a plain message box when there is none). When the
+    // report itself fails (its window cannot be made), the error's own words are shown in a
+    // plain message box all the same (unattended: none), and both reach the log.
     static void report_exception(std::exception_ptr error) noexcept;
 
     const std::wstring& title() const { return title_; }
@@ -64,9 +71,12 @@ class Application : public Component {
     std::function<void(std::exception_ptr)> on_exception;
 
     // Unattended runs: no message waits for a person; each is answered at once with its
-    // default, and an error report with closing the program.
+    // default (ask_operator), and an error report with closing the program.
     bool unattended() const { return unattended_; }
     void set_unattended(bool unattended) { unattended_ = unattended; }
+    // The run's log, for the failures that the application goes on past (an error report
+    // that could not be shown).
+    FailureLog log;
     // Told of every message shown to the operator (the error report too), with the answer.
     std::function<void(const std::wstring& text, const std::wstring& answer)> on_message;
     void message_answered(const std::wstring& text, const std::wstring& answer) const {
@@ -81,6 +91,10 @@ class Application : public Component {
     void dispatch(MSG& msg);
     bool route_shortcut(const MSG& msg);
     void show_exception(std::exception_ptr error);
+    void report_plainly(std::exception_ptr error, std::exception_ptr failure) noexcept;
+    // The error in a plain message box and its answer in the log; nobody at the screen: no box,
+    // and the program ends as the report's Close would end it.
+    void show_plainly(const std::wstring& text);
 
     std::wstring title_;
     Form* main_form_ = nullptr;
@@ -92,6 +106,13 @@ class Application : public Component {
     bool unattended_ = false;
     std::exception_ptr last_reported_;
 };
+
+// Every message to the operator is answered here, by one rule: show puts it on the screen and
+// returns the operator's answer; when nobody waits at the screen (Application::unattended), the
+// message's default answers at once instead and nothing is shown. Either way the application's
+// on_message is told the text and the answer's name.
+int ask_operator(const std::wstring& text, int default_answer, const std::function<int()>& show,
+                 const std::function<std::wstring(int answer)>& answer_name);
 
 // Lets the application dispatch its pending window messages (waits keep the window live).
 void process_messages();

@@ -1,7 +1,6 @@
 #include "platform/gui/button.h"
 
 #include "platform/gui/form.h"
-#include "platform/win/win32_error.h"
 
 namespace ledg::gui {
 
@@ -70,20 +69,6 @@ void Button::draw_item(const DRAWITEMSTRUCT& item) {
         ::InflateRect(&fr, -4, -4);
         ::DrawFocusRect(dc, &fr);
     }
-}
-
-win::UniqueHbitmap load_bitmap(int resource_id) {
-    win::UniqueHbitmap b(static_cast<HBITMAP>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource_id), IMAGE_BITMAP, 0, 0,
-                     LR_CREATEDIBSECTION)));
-    if (!b) win::throw_last_error(L"LoadImage bitmap " + std::to_wstring(resource_id));
-    return b;
-}
-
-SIZE bitmap_size(HBITMAP bitmap) {
-    BITMAP bm{};
-    ::GetObjectW(bitmap, sizeof bm, &bm);
-    return {bm.bmWidth, bm.bmHeight};
 }
 
 }  // namespace ledg::gui

@@ -2,6 +2,7 @@
 // is transparent) and an optional modal result that closes their modal form.
 #pragma once
 
+#include "platform/gui/bitmap.h"
 #include "platform/gui/control.h"
 
 namespace ledg::gui {
@@ -33,12 +34,5 @@ class Button : public Control {
     int modal_result_ = 0;
     win::UniqueHbitmap glyph_;
 };
-
-// The colour of a picture's pixels that is left out when it is drawn.
-constexpr COLORREF kTransparentColor = RGB(255, 0, 255);
-// Loads a bitmap resource of the program.
-win::UniqueHbitmap load_bitmap(int resource_id);
-// Size of a bitmap in pixels.
-SIZE bitmap_size(HBITMAP bitmap);
 
 }  // namespace ledg::gui

@@ -146,26 +146,31 @@ LRESULT Control::handle_message(UINT msg, WPARAM wp, LPARAM lp) {
             if (LOWORD(lp) == HTCLIENT && set_cursor_for_client()) return TRUE;
             break;
         case WM_CONTEXTMENU:
-            // Standard controls without their own menu keep the system's (the edit box's
-            // cut and paste); everything else opens the nearest menu up the parent chain.
-            for (Control* c = this; c; c = c->parent_) {
-                if (!own_class_ && c != this) break;
-                if (PopupMenu* menu = c->popup_menu_) {
-                    POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-                    if (pt.x == -1 && pt.y == -1) {
-                        RECT r;
-                        ::GetWindowRect(handle(), &r);
-                        pt = {r.left + 4, r.top + 4};
-                    }
-                    if (menu->auto_popup) menu->popup(pt.x, pt.y, handle());
-                    return 0;
-                }
-            }
+            if (open_context_menu(lp)) return 0;
             break;
         default:
             break;
     }
     return default_message(msg, wp, lp);
+}
+
+bool Control::open_context_menu(LPARAM lp) {
+    // Standard controls without their own menu keep the system's (the edit box's cut and
+    // paste); everything else opens the nearest menu up the parent chain.
+    for (Control* c = this; c; c = c->parent_) {
+        if (!own_class_ && c != this) return false;
+        PopupMenu* menu = c->popup_menu_;
+        if (!menu) continue;
+        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (pt.x == -1 && pt.y == -1) {  // the menu key: at the control's corner
+            RECT r;
+            ::GetWindowRect(handle(), &r);
+            pt = {r.left + 4, r.top + 4};
+        }
+        if (menu->auto_popup) menu->popup(pt.x, pt.y, handle());
+        return true;
+    }
+    return false;
 }
 
 bool Control::set_cursor_for_client() {

@@ -127,6 +127,9 @@ class Control : public Component {
     void unhook();
     void apply_bounds();
     bool set_cursor_for_client();
+    // WM_CONTEXTMENU at a screen position (-1, -1: from the keyboard); false when the system's
+    // own menu of the control is left to show.
+    bool open_context_menu(LPARAM lp);
 
     Control* parent_;
     win::UniqueHwnd wnd_;

@@ -77,13 +77,11 @@ const wchar_t* answer_name(int answer) {
 }  // namespace
 
 int message_box(const std::wstring& text, const std::wstring& caption, UINT flags) {
-    const Application* app = Application::current();
-    // Without a person, the box's default button answers.
-    const int answer = app && app->unattended() ? default_answer(flags)
-                                                : ::MessageBoxW(::GetActiveWindow(), text.c_str(),
-                                                                caption.c_str(), flags);
-    if (app) app->message_answered(text, answer_name(answer));
-    return answer;
+    // Unattended, the button that Enter would press answers.
+    return ask_operator(
+        text, default_answer(flags),
+        [&] { return ::MessageBoxW(::GetActiveWindow(), text.c_str(), caption.c_str(), flags); },
+        [](int answer) { return std::wstring(answer_name(answer)); });
 }
 
 }  // namespace ledg::gui

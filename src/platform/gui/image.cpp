@@ -1,6 +1,6 @@
 #include "platform/gui/image.h"
 
-#include "platform/gui/button.h"
+#include "platform/gui/bitmap.h"
 
 namespace ledg::gui {
 

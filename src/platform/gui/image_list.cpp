@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "platform/gui/bitmap.h"
 #include "platform/win/win32_error.h"
 
 namespace ledg::gui {
@@ -71,19 +72,14 @@ int ImageList::add_masked(HBITMAP image, COLORREF mask_color) {
 int ImageList::add(HBITMAP image, HBITMAP mask) { return append(image, mask, false, CLR_NONE); }
 
 win::UniqueHbitmap ImageList::get_bitmap(int index) const {
-    const int w = width(), h = height();
+    COLORREF background = background_color();
+    if (background == CLR_NONE) background = ::GetSysColor(COLOR_WINDOW);
+    win::UniqueHbitmap bitmap = solid_bitmap(width(), height(), background);
     win::WindowDc screen(nullptr);
-    win::UniqueHbitmap bitmap(::CreateCompatibleBitmap(screen.get(), w, h));
-    if (!bitmap) win::throw_last_error(L"CreateCompatibleBitmap");
     win::UniqueMemDc dc(::CreateCompatibleDC(screen.get()));
     if (!dc) win::throw_last_error(L"CreateCompatibleDC");
     {
         win::SelectObject sel(dc.get(), bitmap.get());
-        COLORREF bk = background_color();
-        if (bk == CLR_NONE) bk = ::GetSysColor(COLOR_WINDOW);
-        win::UniqueHbrush brush(::CreateSolidBrush(bk));
-        RECT r{0, 0, w, h};
-        ::FillRect(dc.get(), &r, brush.get());
         draw(dc.get(), 0, 0, index);
     }
     return bitmap;

@@ -36,7 +36,7 @@ void PopupMenu::popup(int x, int y, HWND owner) {
     if (chosen > 0 && static_cast<std::size_t>(chosen) <= item_count()) item(chosen - 1).click();
 }
 
-bool PopupMenu::is_shortcut(ShortCut sc) {
+bool PopupMenu::run_shortcut(ShortCut sc) {
     for (std::size_t i = 0; i < item_count(); ++i) {
         MenuItem& it = item(i);
         if (it.shortcut == sc && it.visible && it.enabled && !it.separator()) {

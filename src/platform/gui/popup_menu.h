@@ -38,8 +38,9 @@ class PopupMenu : public Component {
 
     // Raises on_popup, shows the menu at a screen position and runs the chosen entry.
     void popup(int x, int y, HWND owner);
-    // Runs the visible, enabled entry with this shortcut; false when there is none.
-    bool is_shortcut(ShortCut sc);
+    // Runs the click of the visible, enabled entry with this shortcut; false when there is none
+    // (the key then goes on to the control).
+    bool run_shortcut(ShortCut sc);
 
     // False: a right click (or the menu key) opens nothing; the shortcuts still answer.
     bool auto_popup = true;

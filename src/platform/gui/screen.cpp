@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win/handle.h"
+
 namespace ledg::gui {
 
 namespace {
@@ -10,9 +12,8 @@ double g_screen_scale = 1.0;
 }  // namespace
 
 int screen_dpi() {
-    HDC dc = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
-    ::ReleaseDC(nullptr, dc);
+    const win::WindowDc screen(nullptr);
+    const int dpi = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
     return dpi > 0 ? dpi : 96;
 }
 

@@ -13,15 +13,21 @@ std::wstring relative_key_path(const std::wstring& path) {
     return !path.empty() && path.front() == L'\\' ? path.substr(1) : path;
 }
 
-std::optional<RegistryKey> RegistryKey::open(HKEY root, const std::wstring& path, bool write,
-                                             bool create) {
-    const std::wstring rel = relative_key_path(path);
-    const REGSAM access = write ? KEY_READ | KEY_WRITE : KEY_READ;
+std::optional<RegistryKey> RegistryKey::open(HKEY root, const std::wstring& path,
+                                             KeyAccess access) {
     UniqueHkey key;
-    LONG rc = create ? ::RegCreateKeyExW(root, rel.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                         access, nullptr, key.put(), nullptr)
-                     : ::RegOpenKeyExW(root, rel.c_str(), 0, access, key.put());
-    if (rc != ERROR_SUCCESS) return std::nullopt;
+    const REGSAM sam = access == KeyAccess::ReadWrite ? KEY_READ | KEY_WRITE : KEY_READ;
+    if (::RegOpenKeyExW(root, relative_key_path(path).c_str(), 0, sam, key.put()) != ERROR_SUCCESS)
+        return std::nullopt;
+    return RegistryKey(std::move(key));
+}
+
+std::optional<RegistryKey> RegistryKey::create(HKEY root, const std::wstring& path) {
+    UniqueHkey key;
+    if (::RegCreateKeyExW(root, relative_key_path(path).c_str(), 0, nullptr,
+                          REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, key.put(),
+                          nullptr) != ERROR_SUCCESS)
+        return std::nullopt;
     return RegistryKey(std::move(key));
 }
 

@@ -22,12 +22,17 @@ class RegistryError : public std::runtime_error {
     std::wstring text_;
 };
 
+// What a key is opened for.
+enum class KeyAccess { Read, ReadWrite };
+
 class RegistryKey {
   public:
-    // Opens root\path for reading (and writing when write is true); std::nullopt when it
-    // cannot be opened. With create, a missing key is created.
-    static std::optional<RegistryKey> open(HKEY root, const std::wstring& path, bool write,
-                                           bool create);
+    // Opens the key root\path as it is; std::nullopt when it is missing or cannot be opened.
+    static std::optional<RegistryKey> open(HKEY root, const std::wstring& path,
+                                           KeyAccess access = KeyAccess::Read);
+    // Opens root\path for reading and writing, creating it when it is missing; std::nullopt
+    // when it can be neither opened nor created.
+    static std::optional<RegistryKey> create(HKEY root, const std::wstring& path);
 
     // The string value of that name; empty when the value is missing. A value of another
     // type raises RegistryError ("Invalid data type for 'name'").
